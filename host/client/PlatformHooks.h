@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@
 namespace standin {
 
 void SetEscapeDown(bool down);
+// Where Escape key presses come from besides SetEscapeDown (a terminal, say):
+// asked at every poll of the key; nullptr: nowhere.
+void SetEscapeSource(bool (*source)());
 
 // Answers of message boxes: queued answers first, one per box, then the
 // standing answer; without one, the safe answer of the box's buttons.
@@ -26,6 +30,12 @@ void QueueMessageBoxAnswer(int32_t answer);
 void SetStandingMessageBoxAnswer(std::optional<int32_t> answer);
 // Whether message boxes are printed on standard error (default true).
 void SetMessageBoxEcho(bool echo);
+// A person who answers message boxes (on a terminal, say): asked after the
+// queued and the standing answers, before the safe answer; answers nothing
+// when there is nobody to ask.
+using MessageBoxPrompt =
+    std::function<std::optional<int32_t>(const std::string& text, const std::string& caption, uint32_t kind)>;
+void SetMessageBoxPrompt(MessageBoxPrompt prompt);
 
 struct MessageBoxRecord {
   std::string Text;
@@ -46,6 +56,15 @@ const std::vector<PlatformMessage>& DeliveredMessages();
 void SetDialogScript(std::optional<std::string> script);
 // The names of the forms whose script was asked for, in order.
 const std::vector<std::string>& DialogScriptRequests();
+
+// A person who works modal forms by hand (docs/dialog-scripts.md, "Working a
+// dialog by hand"): given the form's name, the form as text and the outcome
+// of the last action (nullptr on the first call of a showing, "" when it was
+// played, else why not), answers the next action line; nothing on the first
+// call of a showing leaves the form to the script, nothing later closes it.
+using DialogActionSource = std::function<std::optional<std::string>(
+    const std::string& formName, const std::string& formText, const std::string* lastError)>;
+void SetDialogActionSource(DialogActionSource source);
 
 // Back to the defaults, with empty logs and queue.
 void ResetHooks();
