@@ -262,8 +262,8 @@ TEST_F(ObjectTree, AnUnhandledGroupIsSkippedWholeWithOneWarningNamingKeywordAndL
   EXPECT_EQ(file.Header->Units, kUnitsMillimetres);
   EXPECT_EQ(reading.Report.LoadWarningCount(), 2);
   EXPECT_EQ(WarningTexts(reading.Report),
-            (std::vector<std::string>{"Skipping Token mysteryGroup On Line 3",
-                                      "Skipping Token PCBDESIGN On Line 4"}));
+            (std::vector<std::string>{"Skipping Token mysteryGroup On Line 4",
+                                      "Skipping Token PCBDESIGN On Line 5"}));
   for (const TReportEntry& entry : reading.Report.LoadWarningList()) EXPECT_EQ(entry.Level, rlNormal);
 }
 
@@ -275,7 +275,7 @@ TEST_F(ObjectTree, AValueKeywordWithExtraValuesSkipsTheRestOfItsGroup) {
   ASSERT_NE(file.Header, nullptr);
   EXPECT_EQ(file.Header->Units, kUnitsMillimetres);
   EXPECT_EQ(file.Header->FileAuthor, "me");
-  EXPECT_EQ(WarningTexts(reading.Report), (std::vector<std::string>{"Skipping Token extra On Line 0"}));
+  EXPECT_EQ(WarningTexts(reading.Report), (std::vector<std::string>{"Skipping Token extra On Line 1"}));
 }
 
 TEST_F(ObjectTree, WithoutAReportSkippingRecordsNothingAndStillSkips) {
@@ -332,21 +332,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"SectionsWithoutClassesAreSkipped",
                      "jorvopro_ascii x\r\n(library (a (b)))\r\n(netlist (n))\r\n(pcbDesign (d))\r\n",
                      0,
-                     {"Skipping Token library On Line 1", "Skipping Token netlist On Line 2",
-                      "Skipping Token pcbDesign On Line 3"},
+                     {"Skipping Token library On Line 2", "Skipping Token netlist On Line 3",
+                      "Skipping Token pcbDesign On Line 4"},
                      false},
         BadInputCase{"DesignEndingAtTheLastByteIsComplete", "VEXAL_ASCII x (pcbDesign (d))", 0,
-                     {"Skipping Token pcbDesign On Line 0"}, false},
+                     {"Skipping Token pcbDesign On Line 1"}, false},
         BadInputCase{"TruncatedDesign", "VEXAL_ASCII x\r\n(pcbDesign (layerDef \"Top\"", 0,
-                     {"Skipping Token pcbDesign On Line 1"}, true},
+                     {"Skipping Token pcbDesign On Line 2"}, true},
         BadInputCase{"TruncatedInsideAString", "VEXAL_ASCII x (pcbDesign (text \"abc", 0,
-                     {"Skipping Token pcbDesign On Line 0"}, true},
+                     {"Skipping Token pcbDesign On Line 1"}, true},
         BadInputCase{"TruncatedLibraryShowsNoMessage", "VEXAL_ASCII x (library (padStyleDef", 0,
-                     {"Skipping Token library On Line 0"}, false},
+                     {"Skipping Token library On Line 1"}, false},
         BadInputCase{"NestedThousandsOfLevels", "VEXAL_ASCII x (pcbDesign " + Deep(20000) + ")", 0,
-                     {"Skipping Token pcbDesign On Line 0"}, false},
+                     {"Skipping Token pcbDesign On Line 1"}, false},
         BadInputCase{"TruncatedThousandsOfLevelsDeep", "VEXAL_ASCII x (pcbDesign " + std::string(20000, '('), 0,
-                     {"Skipping Token pcbDesign On Line 0"}, true}),
+                     {"Skipping Token pcbDesign On Line 1"}, true}),
     [](const auto& param) { return std::string(param.param.Name); });
 
 TEST_F(ObjectTree, AFileThatCannotBeOpenedReadsAsAFileWithoutTheHeaderWord) {
@@ -517,7 +517,7 @@ TEST_F(RootSections, SectionsTakeTheUnitsOfAnEarlierHeaderAndShareLibraryAndNetl
   EXPECT_EQ(design.LibraryAtCreation, root->Library);
   EXPECT_EQ(design.NetlistAtCreation, root->Netlist);
   EXPECT_EQ(root->Netlist, reinterpret_cast<TVexalNetlist*>(root->NetlistSection.get()));
-  EXPECT_EQ(WarningTexts(reading.Report), (std::vector<std::string>{"Skipping Token unknown On Line 3"}));
+  EXPECT_EQ(WarningTexts(reading.Report), (std::vector<std::string>{"Skipping Token unknown On Line 4"}));
   EXPECT_EQ(gLog, (std::vector<std::string>{"parse netlist", "parse library", "parse design"}));
 }
 

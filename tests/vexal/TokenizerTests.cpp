@@ -137,16 +137,22 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"LongWordIsCutAndPassedWhole", "(" + k300 + " next )",
                   {"(", "w:" + k255, "w:next", ")"}},
         TokenCase{"LongStringIsCut", "(\"" + k300 + "\")", {"(", "s:" + k255, ")"}},
-        TokenCase{"LoneLineFeedsGiveEmptyWords", "(net\n)\n(a)\n",
-                  {"(", "k263:net", ")", "w:", "(", "w:a", ")", "w:"}},
+        TokenCase{"LoneLineFeedsSeparate", "(net\n)\n(a)\n", {"(", "k263:net", ")", "(", "w:a", ")", "w:"}},
+        TokenCase{"LoneCarriageReturnsAndLineFeedCarriageReturnsSeparate", "(net\r(a\n\rb)\n\r)",
+                  {"(", "k263:net", "(", "w:a", "w:b", ")", ")"}},
         TokenCase{"CarriageReturnLineEndsSeparate", "(net\r\n  (a)\r\n\r\n)\r\n",
                   {"(", "k263:net", "(", "w:a", ")", ")", "w:"}},
-        TokenCase{"TabIsNoSeparator", "(\tx\ty )", {"(", "w:", "w:x", "w:y", ")"}},
+        TokenCase{"TabsFormFeedsAndVerticalTabsSeparate", "(\tx\ty\f\vz\t\r\n\t)",
+                  {"(", "w:x", "w:y", "w:z", ")"}},
+        TokenCase{"OtherControlCharactersStillEndWords", "(x\x01y)", {"(", "w:x", "w:y", ")"}},
+        TokenCase{"AControlCharacterInASeparatorPositionIsAnEmptyWord", "(x \x01 y)",
+                  {"(", "w:x", "w:", "w:y", ")"}},
         TokenCase{"EndOfFileInsideAString", "(a \"abc", {"(", "w:a", "s:abc"}},
         TokenCase{"EndOfFileAfterAnEscapedQuote", "(\"ab\\\"", {"(", "s:ab\""}},
         TokenCase{"TrailingSpaces", "(a)    ", {"(", "w:a", ")", "w:"}},
         TokenCase{"WordEndingTheFileKeepsItsLastByte", "(a bc", {"(", "w:a", "w:bc"}},
-        TokenCase{"BracketEndingAWordAtTheEndIsNotDeliveredAgain", "(a bc)", {"(", "w:a", "w:bc"}},
+        TokenCase{"BracketEndingAWordAtTheEndIsStillDelivered", "(a bc)", {"(", "w:a", "w:bc", ")"}},
+        TokenCase{"BracketAfterALineEndAtTheEndIsDelivered", "(a\r\n)", {"(", "w:a", ")"}},
         TokenCase{"EightBitAndZeroBytesArePartOfWords", std::string("(\xE9t\xE9 a\0b )", 10),
                   {"(", "w:\xE9t\xE9", std::string("w:a\0b", 5), ")"}},
         TokenCase{"OtherPunctuationEndsWords", "(a,b;c )", {"(", "w:a", "w:b", "w:c", ")"}},
@@ -164,8 +170,8 @@ TEST(Tokenizer, ReadIntegerAfterAKeyword) {
 }
 
 TEST(Tokenizer, NumberReadersUseTheNumberTerminators) {
-  // "+" and "," belong to a number, "#" ends it; a bracket read in place of a
-  // number converts the text before it.
+  // "+" and "," belong to a number, "#" ends it; a bracket in place of a
+  // number is no number and stays in the stream.
   TVexalParser parser(WriteFile("(1,5 -7 0x1F 12ab +3#4 2.5e2 x) 8"));
   EXPECT_EQ(parser.NextToken(), tkOpenBracket);
   EXPECT_EQ(parser.ReadInteger(), kBadInteger);  // "1,5"
@@ -177,7 +183,8 @@ TEST(Tokenizer, NumberReadersUseTheNumberTerminators) {
   EXPECT_EQ(parser.ReadInteger(), 4);
   EXPECT_DOUBLE_EQ(parser.ReadReal(), 250.0);
   EXPECT_DOUBLE_EQ(parser.ReadReal(), kBadReal);  // "x"
-  EXPECT_EQ(parser.ReadInteger(), kBadInteger);  // ")" converts "x" again
+  EXPECT_EQ(parser.ReadInteger(), kBadInteger);  // ")"
+  EXPECT_EQ(parser.NextToken(), tkCloseBracket);
   EXPECT_EQ(parser.ReadInteger(), 8);
 }
 
@@ -212,28 +219,79 @@ TEST(Tokenizer, UnescapeTable) {
   EXPECT_EQ(TVexalParser::Unescape("\\\\\\\\"), "\\\\\\");
 }
 
-TEST(Tokenizer, LineNumberCountsRunsOfLineEnds) {
-  TVexalParser parser(WriteFile("(a\r\n\r\n\r\n b\r\nc )"));
-  EXPECT_EQ(AllTokens(parser), (Tokens{"(", "w:a", "w:b", "w:c", ")"}));
-  EXPECT_EQ(parser.LineNumber(), 2);
+TEST(Tokenizer, LineNumbersAreThoseATextEditorShowsWhateverTheLineEnds) {
+  // Each token with the line it starts on; empty lines count, and a line end
+  // inside a quoted string ends a line too.
+  const std::string layout = "(a\n\n  b\n\t(c \"s\nt\" d)\n\ne)";
+  const std::vector<std::pair<std::string, int>> expected{
+      {"(", 1}, {"w:a", 1}, {"w:b", 3}, {"(", 4}, {"w:c", 4}, {"s:s\nt", 4}, {"w:d", 5}, {")", 5}, {"w:e", 7}, {")", 7}};
+  for (const std::string lineEnd : {"\r\n", "\n", "\r", "\n\r"}) {
+    SCOPED_TRACE(::testing::PrintToString(lineEnd));
+    std::string content;
+    for (const char c : layout) content += c == '\n' ? lineEnd : std::string(1, c);
+    TVexalParser parser(WriteFile(content));
+    std::vector<std::pair<std::string, int>> tokens;
+    while (!parser.EndOfFile()) {
+      std::string token = Describe(parser, parser.NextToken());
+      // The quoted string keeps its own line end as written.
+      if (token.rfind("s:", 0) == 0) token = "s:s\nt";
+      tokens.emplace_back(token, parser.LineNumber());
+    }
+    EXPECT_EQ(tokens, expected);
+  }
 }
 
-TEST(Tokenizer, PeekCharSkipsSpacesAndConsumesNothing) {
-  TVexalParser parser(WriteFile("a   \r\nbc"));
+TEST(Tokenizer, MixedLineEndsPairOnlyAcrossDifferentBytes) {
+  // CR CR LF is two line ends (CR, then CR LF); LF LF CR is two (LF, then LF CR).
+  for (const std::string ends : {"\r\r\n", "\n\n\r", "\r\n\n"}) {
+    TVexalParser parser(WriteFile("a" + ends + "b"));
+    parser.NextToken();
+    EXPECT_EQ(parser.NextToken(), tkWord);
+    EXPECT_EQ(parser.TokenText(), "b");
+    EXPECT_EQ(parser.LineNumber(), 3) << ::testing::PrintToString(ends);
+  }
+}
+
+TEST(Tokenizer, PeekCharSkipsSeparatorsAndConsumesNothing) {
+  TVexalParser parser(WriteFile("a \t\f\v\r\nbc"));
   EXPECT_EQ(parser.PeekChar(), 'a');
   EXPECT_EQ(parser.ReadChar(), 'a');
   EXPECT_EQ(parser.PeekChar(), 13);
   EXPECT_TRUE(parser.AtLineEnd());
   EXPECT_EQ(parser.CurrentChar(), 'a');
-  EXPECT_EQ(parser.ReadChar(), ' ');
-  parser.SkipLineEnd();
-  EXPECT_EQ(parser.LineNumber(), 1);
-  EXPECT_FALSE(parser.EndOfFile());
-  EXPECT_EQ(parser.ReadChar(), 'b');
-  EXPECT_EQ(parser.ReadChar(), 'c');
+  EXPECT_EQ(parser.NextToken(), tkWord);
+  EXPECT_EQ(parser.TokenText(), "bc");
+  EXPECT_EQ(parser.LineNumber(), 2);
   EXPECT_TRUE(parser.EndOfFile());
   EXPECT_EQ(parser.PeekChar(), 0);
   EXPECT_EQ(parser.ReadChar(), 'c');  // the last byte stays
+}
+
+TEST(Tokenizer, ValueReadersLeaveABracketInTheStream) {
+  TVexalParser parser(WriteFile("(n (x) ) 7"));
+  parser.BuildKeywordTable();
+  EXPECT_EQ(parser.NextToken(), tkOpenBracket);
+  EXPECT_EQ(parser.NextToken(), tkWord);
+  EXPECT_EQ(parser.ReadInteger(), kBadInteger);
+  EXPECT_EQ(parser.ReadReal(), kBadReal);
+  EXPECT_EQ(parser.ReadNumberText(), "");
+  EXPECT_EQ(parser.NextValueToken(), tkOpenBracket);
+  EXPECT_EQ(parser.TokenText(), "");
+  // The bracket is still the next token.
+  EXPECT_EQ(parser.NextToken(), tkOpenBracket);
+  EXPECT_EQ(parser.NextToken(), tkWord);
+  EXPECT_EQ(parser.NextValueToken(), tkCloseBracket);
+  EXPECT_EQ(parser.NextToken(), tkCloseBracket);
+  EXPECT_EQ(parser.NextToken(), tkCloseBracket);
+  EXPECT_EQ(parser.ReadInteger(), 7);
+}
+
+TEST(Tokenizer, NumberTextKeepsExponentsAndUnits) {
+  TVexalParser parser(WriteFile("4.064e+006 10mm -2.5E-3mil)"));
+  EXPECT_EQ(parser.ReadNumberText(), "4.064e+006");
+  EXPECT_EQ(parser.ReadNumberText(), "10mm");
+  EXPECT_EQ(parser.ReadNumberText(), "-2.5E-3mil");
+  EXPECT_EQ(parser.NextToken(), tkCloseBracket);
 }
 
 TEST(Tokenizer, LongRunsOfSpacesAcrossBlocks) {
@@ -242,7 +300,7 @@ TEST(Tokenizer, LongRunsOfSpacesAcrossBlocks) {
   const std::string spaces(3 * 1024 * 1024 + 17, ' ');
   TVexalParser parser(WriteFile("(a" + spaces + "\r\n" + spaces + "b" + spaces + ")"));
   EXPECT_EQ(AllTokens(parser), (Tokens{"(", "w:a", "w:b", ")"}));
-  EXPECT_EQ(parser.LineNumber(), 1);
+  EXPECT_EQ(parser.LineNumber(), 2);
 }
 
 TEST(Tokenizer, WordsAndStepBacksAcrossBlocks) {
@@ -255,7 +313,7 @@ TEST(Tokenizer, WordsAndStepBacksAcrossBlocks) {
     expected.insert(expected.end(), {"(", "w:" + word, ")", "s:s" + std::to_string(i)});
   }
   content += "(end)";
-  expected.insert(expected.end(), {"(", "w:end"});
+  expected.insert(expected.end(), {"(", "w:end", ")"});
   TVexalParser parser(WriteFile(content));
   std::vector<std::string> tokens;
   while (!parser.EndOfFile()) tokens.push_back(Describe(parser, parser.NextToken()));
@@ -294,9 +352,9 @@ TEST(Tokenizer, ReadNetClassName) {
 TEST(Progress, TitleTotalAndOneStepPerCharacterTaken) {
   ProgressRecord* record = Recorder();
   ASSERT_NE(record, nullptr);
-  // "ab)": 'a', 'b', then ')' ends the word and the file and is stepped back
-  // over. Taking it again is a fourth step for three bytes; from the end of
-  // the file on, every step also finishes.
+  // "ab)": 'a', 'b', then ')' ends the word and is stepped back over, so the
+  // file has not ended before it. Taking it again is a fourth step for three
+  // bytes; from the end of the file on, every step also finishes.
   const std::string path = WriteFile("ab)", "steps.txt");
   {
     TVexalParser parser(path);
@@ -307,8 +365,9 @@ TEST(Progress, TitleTotalAndOneStepPerCharacterTaken) {
     EXPECT_EQ(parser.TokenText(), "ab");
     EXPECT_EQ(record->Updates, 3);
     EXPECT_EQ(record->Finishes, 1);
+    EXPECT_FALSE(parser.EndOfFile());
+    EXPECT_EQ(parser.NextToken(), tkCloseBracket);
     EXPECT_TRUE(parser.EndOfFile());
-    EXPECT_EQ(parser.ReadChar(), ')');
     EXPECT_EQ(record->Updates, 4);
     EXPECT_EQ(record->Finishes, 2);
   }
@@ -322,10 +381,10 @@ TEST(Progress, TitleTotalAndOneStepPerCharacterTaken) {
   }
   *record = ProgressRecord{};
   {
-    // The byte after a run of line ends is stepped back over and counted again.
-    TVexalParser parser(WriteFile("a\r\n\r\nbc", "lines.txt"));
+    // Line ends, tabs and the bytes after them count once each.
+    TVexalParser parser(WriteFile("a\r\n\r\n\tbc\n", "lines.txt"));
     EXPECT_EQ(AllTokens(parser), (Tokens{"w:a", "w:bc"}));
-    EXPECT_EQ(record->Updates, 8);
+    EXPECT_EQ(record->Updates, 9);
   }
 }
 

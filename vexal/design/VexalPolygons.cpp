@@ -163,7 +163,6 @@ void TVexalCopperPour::Parse() {
   static constexpr std::array<const char*, 5> kPourTypes{"SolidPour", "HorizPour", "VertPour", "Hatch45Pour",
                                                          "Hatch90Pour"};
   static constexpr std::array<const char*, 3> kThermalTypes{"NoTherm", "Therm45", "Therm90"};
-  static constexpr std::array<const char*, 4> kIslandRemovals{"None", "Area", "Interior", "Unconnected"};
   ParseLoop([this](int32_t token) {
     switch (token) {
       case kwPourType: ReadWordCode(*this, PourType, kPourTypes); return true;
@@ -176,12 +175,7 @@ void TVexalCopperPour::Parse() {
       case kwThermalType: ReadWordCode(*this, ThermalType, kThermalTypes); return true;
       case kwThermalWidth: ThermalWidth = ReadCoord(); return true;
       case kwThermalSpokes: ThermalSpokes = ReadInteger(); return true;
-      case kwIslandRemoval: {
-        const int code = WordCode(ReadString(), kIslandRemovals);
-        if (code >= 0) IslandRemoval = static_cast<uint8_t>(code);
-        if (code == kIslandRemovalArea) IslandArea = ReadString();
-        return true;
-      }
+      case kwIslandRemoval: ReadIslandRemoval(); return true;
       case kwFillPoly:
       case kwPcbPoly:
         Outline.reset();
@@ -209,6 +203,35 @@ void TVexalCopperPour::Parse() {
       default: return false;
     }
   });
+}
+
+void TVexalCopperPour::ReadIslandRemoval() {
+  // Written as a mode word with the area after it ("Area 2500"), or, by the
+  // format's later editors, as the area group and then the mode word
+  // ("(area 4.064e+006) unconnected"). The group's close bracket stays for
+  // the loop.
+  static constexpr std::array<const char*, 4> kIslandRemovals{"None", "Area", "Interior", "Unconnected"};
+  while (!ReadingStopped()) {
+    const int32_t token = Parser->NextValueToken();
+    if (token == tkCloseBracket) return;
+    if (token == tkOpenBracket) {
+      Parser->NextToken();
+      if (Parser->NextToken() == kwArea) {
+        IslandArea = std::string(Parser->ReadNumberText());
+        if (!SkipToCloseBracket()) return;
+      } else {
+        // Another group inside: skipped whole, with the warning.
+        WarnSkipping();
+        if (!SkipToCloseBracket()) return;
+      }
+      continue;
+    }
+    const int code = WordCode(Parser->TokenView(), kIslandRemovals);
+    if (code >= 0)
+      IslandRemoval = static_cast<uint8_t>(code);
+    else if (IslandRemoval == kIslandRemovalArea)
+      IslandArea = Parser->TokenText();
+  }
 }
 
 void TVexalCopperPour::Translate() {

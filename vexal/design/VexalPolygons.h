@@ -124,12 +124,15 @@ class TVexalCopperPour : public TVexalDrawObject {
   int32_t ThermalWidth = 0;
   int32_t ThermalSpokes = 0;
   uint8_t IslandRemoval = kIslandRemovalNone;
-  std::string IslandArea;  // the text after "Area"
+  std::string IslandArea;  // the area of "Area", as written
   std::unique_ptr<TVexalFillPoly> Outline;
   TVexalPointList PourOutline;
   std::vector<std::unique_ptr<TVexalVertex>> Vertices;
   TVexalThermalList Thermals;
   std::vector<std::unique_ptr<TVexalCopperPourIsland>> Islands;
+
+ private:
+  void ReadIslandRemoval();
 };
 
 // ---- Planes ---------------------------------------------------------------------------

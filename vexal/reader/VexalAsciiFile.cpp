@@ -130,7 +130,7 @@ void TVexalAsciiFile::ParseSections(bool libraryOnly) {
     if (Report) Report->AddLoadError(leNoHeaderWord);
     return;
   }
-  Parser->NextToken();
+  Parser->NextValueToken();  // a file without a name goes on with its first group
   SourceName = Parser->TokenText();
   while (!ReadingStopped()) {
     switch (Parser->NextToken()) {

@@ -88,12 +88,14 @@ void TVexalObject::SetNetlist(TVexalNetlist* netlist) { Netlist = netlist; }
 
 int32_t TVexalObject::ReadCoord() {
   if (!Parser) return 0;
-  Parser->NextToken();
-  const std::string number = Parser->TokenText();
+  // Read with the number terminators, so that an exponent keeps its sign.
+  const std::string number(Parser->ReadNumberText());
+  // A group in the value's place is no value; it stays for the loop.
+  if (number.empty()) return 0;
   uint8_t units = FileUnits <= kUnitsInches ? FileUnits : kUnitsMils;
   const uint8_t next = Parser->PeekChar();
   if (next == 'I' || next == 'M' || next == 'i' || next == 'm') {
-    Parser->NextToken();
+    Parser->NextValueToken();
     const std::string_view word = Parser->TokenView();
     if (SameTextIgnoringCase(word, "mm"))
       units = kUnitsMillimetres;
@@ -118,13 +120,13 @@ double TVexalObject::ReadReal() { return Parser ? Parser->ReadReal() : 0.0; }
 
 bool TVexalObject::ReadBoolean() {
   if (!Parser) return false;
-  Parser->NextToken();
+  Parser->NextValueToken();
   return SameTextIgnoringCase(Parser->TokenView(), "True");
 }
 
 std::string TVexalObject::ReadString() {
   if (!Parser) return {};
-  Parser->NextToken();
+  Parser->NextValueToken();
   return Parser->TokenText();
 }
 

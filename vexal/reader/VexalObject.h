@@ -86,9 +86,12 @@ class TVexalObject {
 
   // ---- Value readers -----------------------------------------------------------
   // Each reads from Parser; without a parser each answers 0, false or the
-  // empty text and reads nothing.
+  // empty text and reads nothing. A bracket where a value is expected belongs
+  // to the structure: it is never consumed (the group's loop counts it), and
+  // the reader answers its value for no text (0, -32000, false, empty).
 
-  // The next token as a length in host units, with a unit word after it if
+  // The next value (read as a number, exponent included) as a length in
+  // host units, with a unit word after it if
   // one follows ("mm", "in", "mil"; any other word starting with I or M is
   // read and ignored). A unit written in the number text itself ("10mm",
   // "5mil") decides over both the word and the file's units; otherwise the
@@ -105,7 +108,7 @@ class TVexalObject {
   // True only if the next token's text is "True", in any case of its letters.
   bool ReadBoolean();
   // The next token's text: a quoted string without its quotes, a word as
-  // written; after a bracket, the text of the last word or string before it.
+  // written; empty for a bracket.
   std::string ReadString();
 
   // ---- Parsing -----------------------------------------------------------------

@@ -168,14 +168,17 @@ void TVexalParser::ReachedEnd() {
 }
 
 void TVexalParser::StepBack() {
-  if (Index > 0) --Index;
+  if (Index == 0) return;
+  --Index;
+  // The byte will be delivered again: the file has not ended before it.
+  if (AtEnd && Position() < FileSize) AtEnd = false;
 }
 
 uint8_t TVexalParser::PeekPastSpaces() {
   const int64_t from = Position();
   if (from >= PeekFrom && from <= PeekTo) return PeekResult;
   size_t i = Index;
-  while (i < Length && Buffer[i] == kSpace) ++i;
+  while (i < Length && IsSeparator(Buffer[i])) ++i;
   if (i < Length) {
     PeekResult = Buffer[i];
     PeekTo = BufferOffset + static_cast<int64_t>(i);
@@ -186,9 +189,9 @@ uint8_t TVexalParser::PeekPastSpaces() {
   return PeekResult;
 }
 
-// The spaces run past the buffer: look further in the file without disturbing
+// The separators run past the buffer: look further in the file without disturbing
 // the buffer, then put the file position back. Answers the position of the
-// byte found (the file size when only spaces follow; the byte is then 0).
+// byte found (the file size when only separators follow; the byte is then 0).
 int64_t TVexalParser::PeekBeyondBuffer(uint8_t* found) {
   *found = 0;
   const int64_t resume = BufferOffset + static_cast<int64_t>(Length);
@@ -201,7 +204,7 @@ int64_t TVexalParser::PeekBeyondBuffer(uint8_t* found) {
     const size_t got = std::fread(chunk.data(), 1, want, File);
     if (got == 0) break;
     size_t k = 0;
-    while (k < got && chunk[k] == kSpace) ++k;
+    while (k < got && IsSeparator(chunk[k])) ++k;
     at += static_cast<int64_t>(k);
     if (k < got) {
       *found = chunk[k];
@@ -217,13 +220,19 @@ int64_t TVexalParser::PeekBeyondBuffer(uint8_t* found) {
   return at;
 }
 
-void TVexalParser::SkipLineEnd() {
-  ++Lines;
-  do {
-    ReadChar();
-  } while (Current != kCR && Current != kLF && !AtEnd);
-  while ((Current == kCR || Current == kLF) && !AtEnd) ReadChar();
-  StepBack();
+void TVexalParser::CountLineEnd() {
+  const int64_t at = Position() - 1;
+  // A byte taken again after a step back was counted the first time.
+  if (at < CountedTo) return;
+  const bool pairs = LineEndMayPair && at == CountedTo && at > 0 && Current != PreviousLineEnd;
+  CountedTo = at + 1;
+  PreviousLineEnd = Current;
+  if (pairs) {
+    LineEndMayPair = false;  // CR LF or LF CR: one line end
+    return;
+  }
+  if (Lines < INT32_MAX) ++Lines;
+  LineEndMayPair = true;
 }
 
 // ---- Tokens ------------------------------------------------------------------
@@ -239,12 +248,12 @@ void TVexalParser::SetToken(const char* text, size_t length) {
 
 uint8_t TVexalParser::SkipSeparators() {
   uint8_t c = kSpace;
-  while (c == kSpace && !AtEnd) {
-    if (AtLineEnd())
-      SkipLineEnd();
-    else
-      c = ReadChar();
+  while (!AtEnd) {
+    c = ReadChar();
+    if (!IsSeparator(c) && c != kCR && c != kLF) break;
   }
+  // At the end of the file a separator or line end is answered as a space.
+  if (c == kCR || c == kLF || IsSeparator(c)) c = kSpace;
   return c;
 }
 
@@ -266,8 +275,7 @@ void TVexalParser::ReadWord(uint8_t c, const TCharSet& terminators) {
   size_t length = 0;
   while (!terminators.Contains(c) && !AtEnd) {
     if (length < kTokenMax) TokenBuffer[length++] = static_cast<char>(c);
-    // A line end ends the word and stays unread for the separators.
-    c = AtLineEnd() ? kSpace : ReadChar();
+    c = ReadChar();
   }
   if (c == '(' || c == ')') {
     StepBack();
@@ -278,10 +286,16 @@ void TVexalParser::ReadWord(uint8_t c, const TCharSet& terminators) {
   TokenLength = length;
 }
 
-int32_t TVexalParser::ReadToken(const TCharSet& terminators) {
+int32_t TVexalParser::ReadToken(const TCharSet& terminators, bool bracketStays) {
   const uint8_t c = SkipSeparators();
-  if (c == '(') return tkOpenBracket;
-  if (c == ')') return tkCloseBracket;
+  TokenLine = Lines + 1;
+  if (c == '(' || c == ')') {
+    if (bracketStays && GotByte) {
+      StepBack();
+      TokenLength = 0;
+    }
+    return c == '(' ? tkOpenBracket : tkCloseBracket;
+  }
   if (c == '"') {
     ReadQuotedString();
     return tkQuotedString;
@@ -292,27 +306,29 @@ int32_t TVexalParser::ReadToken(const TCharSet& terminators) {
 
 int32_t TVexalParser::NextToken() { return ReadToken(kWordTerminators); }
 
+int32_t TVexalParser::NextValueToken() { return ReadToken(kWordTerminators, true); }
+
 int32_t TVexalParser::ReadInteger() {
-  ReadToken(kNumberTerminators);
+  const int32_t token = ReadToken(kNumberTerminators, true);
+  if (token == tkOpenBracket || token == tkCloseBracket) return kBadInteger;
   return TextToInteger(TokenView());
 }
 
 double TVexalParser::ReadReal() {
-  ReadToken(kNumberTerminators);
+  const int32_t token = ReadToken(kNumberTerminators, true);
+  if (token == tkOpenBracket || token == tkCloseBracket) return kBadReal;
   return TextToReal(TokenView());
 }
 
+std::string_view TVexalParser::ReadNumberText() {
+  ReadToken(kNumberTerminators, true);
+  return TokenView();
+}
+
 std::string TVexalParser::ReadNetClassName() {
-  const uint8_t c = SkipSeparators();
-  if (c == '(' || c == ')') {
-    // No name: the bracket belongs to the caller's count.
-    StepBack();
-    return {};
-  }
-  if (c == '"')
-    ReadQuotedString();
-  else
-    ReadWord(c, kWordTerminators);
+  // The content of a quoted string or a bare word; a bracket in its place
+  // means no name and belongs to the caller's count.
+  NextValueToken();
   return TokenText();
 }
 

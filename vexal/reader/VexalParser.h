@@ -6,6 +6,11 @@
 // arrive as their keyword id (see KeywordTable.h), every other word as -1.
 // Numbers are words; ReadInteger and ReadReal convert their text.
 //
+// Spaces, tabs, vertical tabs, form feeds and line ends separate tokens; a
+// carriage return, a line feed, CR LF and LF CR each end one line, so the
+// line numbers of the report are those a text editor shows, whatever wrote
+// the file.
+//
 // While it reads, the parser keeps the host's progress display moving (one
 // step per character taken with ReadChar; the total is the file size) and
 // polls the Escape key at every character, asking "Confirm Abort".
@@ -82,14 +87,24 @@ class TVexalParser {
 
   // The next token, read with the word terminators.
   int32_t NextToken();
-  // The general token reader behind NextToken, ReadInteger and ReadReal.
-  int32_t ReadToken(const TCharSet& terminators);
-  // The next token read with the number terminators, converted; kBadInteger
-  // (-32000) for a text that is not a 32-bit integer. After a bracket token the
-  // text of the token before it is converted.
+  // The next token where a value is expected: a bracket is not a value and
+  // belongs to the structure, so it is left in the stream for the group's
+  // own loop (its number is answered and TokenText becomes empty); any other
+  // token is read as NextToken reads it.
+  int32_t NextValueToken();
+  // The general token reader behind NextToken, NextValueToken, ReadInteger
+  // and ReadReal: `bracketStays` leaves a bracket unread.
+  int32_t ReadToken(const TCharSet& terminators, bool bracketStays = false);
+  // The next value read with the number terminators, converted; kBadInteger
+  // (-32000) for a text that is not a 32-bit integer, and for a bracket in
+  // its place (which stays in the stream).
   int32_t ReadInteger();
   // Likewise as a double; kBadReal (-32000.0) for a text that is not a number.
   double ReadReal();
+  // The text of the next value read with the number terminators, so that a
+  // number keeps its exponent sign and its unit ("4.064e+006", "10mm"); empty
+  // for a bracket in its place (which stays in the stream).
+  std::string_view ReadNumberText();
   // The name of a net class after the keyword "netClassNameRef": the content
   // of a quoted string, or a bare word as written. A bracket in its place is
   // left in the stream (so that the caller counts it) and the name is empty.
@@ -102,8 +117,12 @@ class TVexalParser {
 
   bool EndOfFile() const { return AtEnd; }
   bool Aborted() const { return UserAborted; }
-  // Line ends passed between tokens (one per run of line ends).
-  int32_t LineNumber() const { return Lines; }
+  // The line on which the last token began, as a text editor numbers it:
+  // from 1, every physical line counted (empty ones too). A carriage return,
+  // a line feed, and the pairs CR LF and LF CR each end one line.
+  int32_t LineNumber() const { return TokenLine; }
+  // Lines ended so far by the bytes taken.
+  int32_t LineEndsRead() const { return Lines; }
   bool FileOpened() const { return File != nullptr; }
 
   // ---- Characters --------------------------------------------------------------
@@ -111,6 +130,7 @@ class TVexalParser {
 
   // Polls the Escape key, takes one byte, advances the progress display by one
   // step and updates EndOfFile. At the end of the file the last byte stays.
+  // Line ends are counted as they are taken (see LineNumber).
   uint8_t ReadChar() {
     if (!File) return Current;
     // Once the user has confirmed the abort, the question is not asked again.
@@ -121,22 +141,23 @@ class TVexalParser {
     } else {
       TakeByteAfterRefill();
     }
+    if (GotByte && (Current == kLineFeed || Current == kCarriageReturn)) CountLineEnd();
     if (PercentStep) PercentStep();
     if (Index >= EndIndex || AtEnd) ReachedEnd();
     return Current;
   }
-  // The next byte other than a space (32), without consuming anything and
-  // without touching the progress display; 0 at the end of the file.
+  // The next byte that is not a separator (space, tab, vertical tab, form
+  // feed), without consuming anything and without touching the progress
+  // display; 0 at the end of the file.
   uint8_t PeekChar() {
-    if (Index < Length && Buffer[Index] != 32) return Buffer[Index];
+    if (Index < Length && !IsSeparator(Buffer[Index])) return Buffer[Index];
     return PeekPastSpaces();
   }
-  // True if PeekChar answers a carriage return.
-  bool AtLineEnd() { return PeekChar() == 13; }
-  // Counts one line end and passes over the run of carriage returns and line
-  // feeds that starts at the next line-end byte; the byte after it is read
-  // again by the next ReadChar.
-  void SkipLineEnd();
+  // True if PeekChar answers a line-end byte (carriage return or line feed).
+  bool AtLineEnd() {
+    const uint8_t c = PeekChar();
+    return c == kCarriageReturn || c == kLineFeed;
+  }
   uint8_t CurrentChar() const { return Current; }
 
   // ---- Conversions (no locale) -------------------------------------------
@@ -162,9 +183,17 @@ class TVexalParser {
     std::unique_ptr<TKeywordEntry> Entry;
   };
 
-  // Separators before a token: spaces and line ends that start with a carriage
-  // return. Answers the first other character (a space at the end of the file).
+  static constexpr uint8_t kLineFeed = 10;
+  static constexpr uint8_t kCarriageReturn = 13;
+  static bool IsSeparator(uint8_t c) { return c == 32 || c == 9 || c == 11 || c == 12; }
+
+  // Separators and line ends before a token. Answers the first other
+  // character (a space at the end of the file).
   uint8_t SkipSeparators();
+  // The byte just taken is a line-end byte: it ends a line unless it
+  // completes a CR LF or LF CR pair, or was counted before (a byte stepped
+  // back over and taken again).
+  void CountLineEnd();
   void ReadQuotedString();
   void ReadWord(uint8_t c, const TCharSet& terminators);
   void SetToken(const char* text, size_t length);
@@ -202,7 +231,13 @@ class TVexalParser {
   int64_t PeekTo = -1;
   uint8_t PeekResult = 0;
 
-  int32_t Lines = 0;
+  int32_t Lines = 0;      // line ends taken
+  int32_t TokenLine = 1;  // the line of the last token's first byte
+  // The position after the last line-end byte counted, and whether that
+  // byte may still pair with the next one (CR then LF, or LF then CR).
+  int64_t CountedTo = 0;
+  bool LineEndMayPair = false;
+  uint8_t PreviousLineEnd = 0;
   std::array<char, 256> TokenBuffer{};
   size_t TokenLength = 0;
   std::vector<TKeywordItem> Keywords;  // sorted by Key
