@@ -291,14 +291,19 @@ void Model::InitObject(Object& o) {
       break;
     case kPad:
       o.Layer = d.PadLayer;
-      o.TopXSize = o.MidXSize = o.BottomXSize = d.PadXSize;
-      o.TopYSize = o.MidYSize = o.BottomYSize = d.PadYSize;
+      o.TopXSize = d.PadXSize;
+      o.TopYSize = d.PadYSize;
+      o.MidXSize = d.PadMidXSize;
+      o.MidYSize = d.PadMidYSize;
+      o.BottomXSize = d.PadBottomXSize;
+      o.BottomYSize = d.PadBottomYSize;
       o.TopShape = o.MidShape = o.BottomShape = d.PadShape;
       o.HoleSize = d.PadHoleSize;
       o.StackMode = kStackSimple;
       for (int l = kTopLayer; l <= kBottomLayer; ++l) {
-        o.XSizeOnLayer[static_cast<size_t>(l)] = d.PadXSize;
-        o.YSizeOnLayer[static_cast<size_t>(l)] = d.PadYSize;
+        const bool top = l == kTopLayer, bottom = l == kBottomLayer;
+        o.XSizeOnLayer[static_cast<size_t>(l)] = top ? d.PadXSize : bottom ? d.PadBottomXSize : d.PadMidXSize;
+        o.YSizeOnLayer[static_cast<size_t>(l)] = top ? d.PadYSize : bottom ? d.PadBottomYSize : d.PadMidYSize;
         o.ShapeOnLayer[static_cast<size_t>(l)] = d.PadShape;
       }
       break;

@@ -265,7 +265,11 @@ struct Defaults {
   int32_t ViaHoleSize = 280000;  // 28 mil
   uint8_t ViaStartLayer = kTopLayer, ViaEndLayer = kBottomLayer;
   uint8_t PadLayer = kMultiLayer;
-  int32_t PadXSize = 600000, PadYSize = 600000;  // 60 mil
+  // A new pad has copper on the top layer only: the importers give it the
+  // middle and bottom sizes that their files hold.
+  int32_t PadXSize = 600000, PadYSize = 600000;  // 60 mil, top
+  int32_t PadMidXSize = 0, PadMidYSize = 0;
+  int32_t PadBottomXSize = 0, PadBottomYSize = 0;
   int32_t PadHoleSize = 300000;                  // 30 mil
   uint8_t PadShape = kRound;
   uint8_t TextLayer = kTopOverlay;

@@ -129,6 +129,8 @@ struct Importer {
                         &bs, name.data(), &aux1, &aux2, &rot);
     x = 1000000;
     y = 0;
+    // A through pad: 60 mil on the top, middle and bottom alike.
+    txs = tys = mxs = mys = bxs = bys = 600000;
     name = ToShort("1");
     api.PcbApi_QueryPad(pcbabi::qdWrite, pad, &flags, &extraWord, &layer, &net, &extraByte,
                         &extraLong, &x, &y, &txs, &tys, &mxs, &mys, &bxs, &bys, &hole, &ts, &ms,

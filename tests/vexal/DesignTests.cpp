@@ -117,14 +117,26 @@ TEST_F(Design, TheFirstQualifyingBoardRuleTakesTheMinimumAndNoRuleIsAdded) {
   const auto twoScopes = AddRule(board, BoardScope(), {Subscope{}, Subscope{}}, 2);
   const auto boardOnly = AddRule(board, BoardScope(), {}, 3);
   const auto later = AddRule(board, BoardScope(), BoardScope(), 4);
-  ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1))));
+  ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1, ClearanceAttr("PadToPadClearance", "8", "mil")))));
   EXPECT_EQ(ObjectsOf(board, tarvex::kRule).size(), 4u);
   EXPECT_EQ(Host().GetObject(layerRule)->ClearanceGap, 1);
   EXPECT_EQ(Host().GetObject(twoScopes)->ClearanceGap, 2);
-  // Without any clearance attribute the minimum stays 100000 mil.
-  EXPECT_EQ(Host().GetObject(boardOnly)->ClearanceGap, Mil(100000));
+  EXPECT_EQ(Host().GetObject(boardOnly)->ClearanceGap, Mil(8));
   EXPECT_EQ(Host().GetObject(later)->ClearanceGap, 4);
   EXPECT_EQ(Host().LiveIterators(), 0);
+}
+
+TEST_F(Design, WithoutAClearanceInTheFileNoBoardRuleIsMadeOrChanged) {
+  // A file whose layers give no clearance leaves the host's rule as it is
+  // (it does not become 100000 mil), and an empty board gets no rule.
+  auto board = NewBoard();
+  const auto boardOnly = AddRule(board, BoardScope(), {}, Mil(7));
+  ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1) + LayerDef("Bottom", 2, "(attr \"Other\" \"3\")"))));
+  EXPECT_EQ(ObjectsOf(board, tarvex::kRule).size(), 1u);
+  EXPECT_EQ(Host().GetObject(boardOnly)->ClearanceGap, Mil(7));
+  board = NewBoard();
+  ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1))));
+  EXPECT_TRUE(ObjectsOf(board, tarvex::kRule).empty());
 }
 
 TEST_F(Design, PlaneLayersGetTheirLastNetNameAndOthersKeepTheHostsNet) {
@@ -182,10 +194,10 @@ TEST_F(Design, MultiLayerObjectsStandOnTheMultiLayerAndMetafilesAreSkipped) {
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1) +
                                        "(layerContents (layerNumRef 1) (line (pt 0 0) (pt 9 9)))\r\n"
                                        "(multiLayer (metafile (x 1)) (line (pt 0 0) (pt 1 1)) (via (pt 5 5)))\r\n")));
-  // Rules first, then the multi-layer objects, then each layer's, whatever the file's order.
+  // The multi-layer objects first, then each layer's, whatever the file's order.
   std::vector<uint8_t> kinds;
   for (tarvex::THandle h : Host().ContainerObjects(board)) kinds.push_back(Host().GetObject(h)->Kind);
-  EXPECT_EQ(kinds, (std::vector<uint8_t>{tarvex::kRule, tarvex::kTrack, tarvex::kVia, tarvex::kTrack}));
+  EXPECT_EQ(kinds, (std::vector<uint8_t>{tarvex::kTrack, tarvex::kVia, tarvex::kTrack}));
   const auto tracks = ObjectsOf(board, tarvex::kTrack);
   ASSERT_EQ(tracks.size(), 2u);
   EXPECT_EQ(tracks[0]->Layer, tarvex::kMultiLayer);

@@ -113,8 +113,7 @@ TEST(Netlist, NetAttributesBecomeRulesScopedToTheNetInTheFileUnits) {
     const auto board = NewBoard();
     ASSERT_TRUE(Import(File(kViaStyles, "(net \"N\" " + c.Attributes + ")", "", c.Units)));
     const auto rules = ObjectsOf(board, tarvex::kRule);
-    // The first rule of the board is the design's default clearance rule.
-    ASSERT_EQ(rules.size(), c.Rules.size() + 1);
+    ASSERT_EQ(rules.size(), c.Rules.size());
     for (size_t i = 0; i < c.Rules.size(); ++i) {
       const tarvex::Object& rule = *rules[i];
       const RuleCase::Expected& e = c.Rules[i];
@@ -153,9 +152,8 @@ TEST(Netlist, HoleToHoleRulesFirstThenEachNetAfterItsRulesThenTheClasses) {
                           "")));
   std::vector<const tarvex::Object*> order;
   for (const tarvex::THandle h : Host().ContainerObjects(board)) order.push_back(Host().GetObject(h));
-  // Two hole-to-hole rules, the width rule of A, A, B, the class, then the
-  // design's default clearance rule.
-  ASSERT_EQ(order.size(), 7u);
+  // Two hole-to-hole rules, the width rule of A, A, B, the class.
+  ASSERT_EQ(order.size(), 6u);
   Subscope padsAndVias;
   padsAndVias.Kind = 3;  // skObjectKind
   padsAndVias.KindId = 20;
@@ -173,7 +171,6 @@ TEST(Netlist, HoleToHoleRulesFirstThenEachNetAfterItsRulesThenTheClasses) {
   EXPECT_EQ(order[3]->Name, "A");
   EXPECT_EQ(order[4]->Name, "B");
   EXPECT_EQ(order[5]->Kind, tarvex::kClass);
-  EXPECT_EQ(order[6]->Kind, tarvex::kRule);
 }
 
 TEST(Netlist, ANetClassPassesItsMembersByNameAsListedDuplicatesIncluded) {

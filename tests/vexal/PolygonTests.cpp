@@ -242,7 +242,7 @@ TEST(Polygons, AFilledPolygonHasTenMilHatchingNoIslandRemovalAndNoNetOfItsOwn) {
   // The points of the inner "pcbPoly" are the polygon's, in file order.
   EXPECT_EQ(p.VertexCount, 4);
   EXPECT_EQ(VertexPoints(p, 5), InMil({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}));
-  EXPECT_EQ(Host().ContainerObjects(board).size(), 3u);  // with the board's clearance rule and the net
+  EXPECT_EQ(Host().ContainerObjects(board).size(), 2u);  // with the net
   EXPECT_EQ(SkipWarnings(ReportLines()), 0);
 }
 
@@ -326,8 +326,8 @@ TEST(Polygons, PolygonsOfAPatternDefinitionBelongToItsComponentAndItsRoomToTheBo
   for (const auto& e : PolygonEvents()) collected += e.Code == 2;
   EXPECT_EQ(collected, 2);
   const auto rules = ObjectsOf(board, tarvex::kRule);
-  ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[1]->Name, "Inner");
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0]->Name, "Inner");
 }
 
 // ---- Copper ties ------------------------------------------------------------------------------
@@ -451,8 +451,8 @@ TEST(Rooms, ARoomBecomesARoomRuleForItsClassConfinedToItsOutlineOnItsSide) {
                                                               "  (roomAttrMgr (attr \"a\" \"b\"))\r\n"
                                                               "  (poly (pt 30 -5) (pt -10 40) (pt 20 10)))"))));
     const auto rules = ObjectsOf(board, tarvex::kRule);
-    ASSERT_EQ(rules.size(), 2u);  // the board's clearance rule, then the room's
-    const tarvex::Object& rule = *rules[1];
+    ASSERT_EQ(rules.size(), 1u);
+    const tarvex::Object& rule = *rules[0];
     EXPECT_EQ(rule.RuleKind, 22);  // rkRoom
     EXPECT_EQ(rule.Name, c.Room.substr(7, 2));
     EXPECT_EQ(rule.Scopes[0], std::vector<Subscope>{ClassScope(c.ClassName)});
@@ -477,15 +477,15 @@ TEST(Rooms, RoomsAreMadeOnAnyLayerAndWithoutAnOutlineGetTheInsideOutRectangle) {
   ASSERT_TRUE(Import(VexalFile("", kLayers + OnLayer(4, "(room \"Loose\" (roomPlacementSide roomBottom))") +
                                        "(multiLayer (room \"Empty\" (poly (isCopperTie False))))\r\n")));
   const auto rules = ObjectsOf(board, tarvex::kRule);
-  ASSERT_EQ(rules.size(), 3u);
+  ASSERT_EQ(rules.size(), 2u);
   // The multi-layer objects are translated before each layer's.
-  EXPECT_EQ(rules[1]->Name, "Empty");
-  EXPECT_EQ(rules[2]->Name, "Loose");
+  EXPECT_EQ(rules[0]->Name, "Empty");
+  EXPECT_EQ(rules[1]->Name, "Loose");
   const std::array<int32_t, 4> insideOut{Mil(50000), Mil(50000), Mil(-50000), Mil(-50000)};
+  EXPECT_EQ(rules[0]->ConfinementRect, insideOut);
+  EXPECT_EQ(rules[0]->ConfinementLayer, tarvex::kTopLayer);
   EXPECT_EQ(rules[1]->ConfinementRect, insideOut);
-  EXPECT_EQ(rules[1]->ConfinementLayer, tarvex::kTopLayer);
-  EXPECT_EQ(rules[2]->ConfinementRect, insideOut);
-  EXPECT_EQ(rules[2]->ConfinementLayer, tarvex::kBottomLayer);
+  EXPECT_EQ(rules[1]->ConfinementLayer, tarvex::kBottomLayer);
 }
 
 TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
@@ -497,10 +497,10 @@ TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
   ASSERT_EQ(classes.size(), 1u);
   EXPECT_EQ(classes[0]->Name, "RCC" + name.substr(0, 252));
   const auto rules = ObjectsOf(board, tarvex::kRule);
-  ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[1]->Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
+  ASSERT_EQ(rules.size(), 1u);
+  EXPECT_EQ(rules[0]->Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
   // The string reader keeps at most 255 characters of a token.
-  EXPECT_EQ(rules[1]->Name, name.substr(0, 255));
+  EXPECT_EQ(rules[0]->Name, name.substr(0, 255));
 }
 
 }  // namespace

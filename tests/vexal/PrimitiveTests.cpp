@@ -22,7 +22,7 @@ const std::string kTextStyle =
     "(textStyleDef \"S\" (font (fontType Stroke) (fontFamily Sanserif) (fontHeight 100) (strokeWidth 7)))\r\n"
     "(textStyleDef \"NoFont\")\r\n";
 
-TEST(Primitives, ArcsEndAtStartPlusSweepWithoutReduction) {
+TEST(Primitives, ArcsEndAtStartPlusSweepWithoutReductionAndANegativeSweepRunsFromItsOtherEnd) {
   const auto board = NewBoard();
   ASSERT_TRUE(Import(VexalFile("", kLayers + OnLayer(1,
                                                      "(arc (pt 10 20) (radius 5) (startAngle 350) (sweepAngle 20) "
@@ -37,7 +37,9 @@ TEST(Primitives, ArcsEndAtStartPlusSweepWithoutReduction) {
   EXPECT_EQ(arcs[0]->StartAngle, 350.0);
   EXPECT_EQ(arcs[0]->EndAngle, 370.0);
   EXPECT_EQ(arcs[0]->Width, Mil(3));
-  EXPECT_EQ(arcs[1]->EndAngle, -20.0);
+  // (startAngle 10) (sweepAngle -30) is the 30-degree arc from -20 to 10.
+  EXPECT_EQ(arcs[1]->StartAngle, -20.0);
+  EXPECT_EQ(arcs[1]->EndAngle, 10.0);
 }
 
 TEST(Primitives, LinesRunFromTheFirstToTheLastPointAndJoinTheirNetByExactName) {
@@ -70,8 +72,7 @@ TEST(Primitives, OnALayerThatIsNotImportedOnlyPadsAndViasAreMade) {
   EXPECT_TRUE(ObjectsOf(board, tarvex::kText).empty());
   EXPECT_EQ(ObjectsOf(board, tarvex::kPad).size(), 1u);
   EXPECT_EQ(ObjectsOf(board, tarvex::kVia).size(), 1u);
-  // With the board's default clearance rule.
-  EXPECT_EQ(Host().ContainerObjects(board).size(), 3u);
+  EXPECT_EQ(Host().ContainerObjects(board).size(), 2u);
 }
 
 TEST(Primitives, TextLinesEndAtCarriageReturnsAndAStyleSpacesThemByTheFontHeight) {
@@ -239,9 +240,7 @@ TEST(Primitives, AnnotationObjectsAreReadAndMakeNothing) {
       "(pickPoint (pt 1 1)) (infoPoint (pt 0 0) (clearance 5) (infoPointViolationType "
       "InfoPointErrorViolation) (severity 2))\r\n"
       "(table (pt 0 0) (tableType drillTable) (tableInfo DrillTableInfo) (title \"x\"))"))));
-  // The board's default clearance rule only.
-  EXPECT_EQ(Host().ContainerObjects(board).size(), 1u);
-  EXPECT_EQ(ObjectsOf(board, tarvex::kRule).size(), 1u);
+  EXPECT_TRUE(Host().ContainerObjects(board).empty());
   int skips = 0;
   for (const auto& l : ReportLines()) skips += l.rfind("Skipping Token", 0) == 0;
   EXPECT_EQ(skips, 0);

@@ -67,7 +67,7 @@ uint8_t HostLayerOf(const TLayerTable& table, int32_t number) {
 }
 
 uint8_t HostLayerOf(const TVexalObject& object, int32_t number) {
-  return object.Library ? HostLayerOf(object.Library->LayerTable, number) : 0;
+  return object.Library ? HostLayerOf(object.Library->Layers(), number) : 0;
 }
 
 bool FindTextFont(const TVexalObject& object, std::string_view name, TTextFont& font) {
@@ -321,7 +321,7 @@ void TVexalLayerDef::Parse() {
         Number = ReadInteger();
         // A number beyond the table names nothing (the table has 0 to 100).
         if (Library && Number >= 0 && Number < kLayerTableEntries)
-          Library->LayerTable[static_cast<size_t>(Number)].Name = Name;
+          Library->Layers()[static_cast<size_t>(Number)].Name = Name;
         return true;
       case kwLayerType: {
         const std::string word = ReadString();
@@ -372,9 +372,11 @@ void TVexalLayerDef::AddLayerClearanceRule(uint8_t firstKind, uint8_t secondKind
   int32_t gap = attribute.ValueAsLength();
   // The board's default rule already holds that value.
   if (gap == DesignClearance) return;
+  // A layer that is not imported has no place on the board for its rule.
+  const uint8_t layer = HostLayerOf(*this, Number);
+  if (layer == 0) return;
   const THandle handle = hostapi::PcbApi_CreateRuleObject(rkClearance);
   if (handle == 0) return;
-  const uint8_t layer = HostLayerOf(*this, Number);
   TPcbRuleExt rule(handle);
   rule.Exchange(qdRead);
   rule.Scope1.Clear();
@@ -444,12 +446,14 @@ void TVexalPCBDesign::UpdateMinimumClearance(const TVexalLayerDef& layer) {
     if (ClearanceAttributeIndex(attribute->Name) < 0) continue;
     // The file's unit, not the attribute's constraint units.
     const int32_t value = CoordTextToUnits(attribute->Value, FileUnits);
+    HasClearance = true;
     if (value < MinimumClearance) MinimumClearance = value;
   }
 }
 
 void TVexalPCBDesign::ApplyBoardClearance() {
-  if (Board == 0) return;
+  // Without a clearance in the file the host's own rule stays as it is.
+  if (Board == 0 || !HasClearance) return;
   THandle found = 0;
   const THandle iterator = hostapi::PcbApi_CreateIterator(Board, okRule, 0, 0);
   if (iterator != 0) {

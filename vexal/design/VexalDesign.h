@@ -260,7 +260,7 @@ class TVexalPCBDesign : public TVexalDesignObject {
 
   // Writes MinimumClearance into the board's default clearance rule (the
   // first rule of the board whose scopes are the board), or gives the board
-  // such a rule when it has none.
+  // such a rule when it has none; nothing when no layer gave a clearance.
   void ApplyBoardClearance();
 
   std::string Name;
@@ -270,6 +270,8 @@ class TVexalPCBDesign : public TVexalDesignObject {
   TVexalObjectList MultiLayerObjects;
   TVexalObjectList LayerContents;
   int32_t MinimumClearance = 100000 * 10000;  // 100000 mil
+  // Whether any layer gave a clearance attribute.
+  bool HasClearance = false;
 
  private:
   void UpdateMinimumClearance(const TVexalLayerDef& layer);

@@ -50,8 +50,15 @@ void TVexalArc::Translate() {
     arc.X = Centre.X;
     arc.Y = Centre.Y;
     arc.Radius = Radius;
-    arc.StartAngle = StartAngle;
-    arc.EndAngle = StartAngle + SweepAngle;
+    // Arcs run counter-clockwise from start to end: a negative sweep is the
+    // same arc seen from its other end.
+    if (SweepAngle < 0) {
+      arc.StartAngle = StartAngle + SweepAngle;
+      arc.EndAngle = StartAngle;
+    } else {
+      arc.StartAngle = StartAngle;
+      arc.EndAngle = StartAngle + SweepAngle;
+    }
     arc.Width = Width;
     LookUpNet(*this, NetName);
     arc.Exchange(qdWrite);
@@ -167,28 +174,17 @@ void JustifyText(TPcbText& text, int justification, bool flipped, bool designato
   text.Exchange(qdWrite);
 }
 
-void TVexalText::TranslateLine() {
+int32_t TVexalText::TranslateLine(const std::string& line, int32_t y) {
+  int32_t nextY = y;
   HostObject = hostapi::PcbApi_CreateObject(okText);
-  // Without a host object the rest of the text is dropped: nothing can be made.
-  std::string line;
-  const size_t cr = Text.find('\r');
-  if (cr == std::string::npos) {
-    line = Text;
-    Text.clear();
-  } else {
-    line = Text.substr(0, cr);
-    size_t rest = cr + 1;
-    if (rest < Text.size() && Text[rest] == '\n') ++rest;
-    Text.erase(0, rest);
-  }
-  if (HostObject == 0) return;
+  if (HostObject == 0) return nextY;
   {
     TPcbText text(HostObject);
     text.Exchange(qdRead);
     text.Layer = Layer;
     text.Text = line.substr(0, 254);
     text.X = Position.X;
-    text.Y = Position.Y;
+    text.Y = y;
     text.Rotation = Rotation;
     TTextFont font;
     if (FindTextFont(*this, TextStyleName, font)) {
@@ -196,7 +192,7 @@ void TVexalText::TranslateLine() {
       text.Height = font.Height;
       text.StrokeWidth = font.StrokeWidth;
       // The next line goes one font height lower.
-      Position.Y = ClampToInt32(int64_t{Position.Y} - font.FontHeight);
+      nextY = ClampToInt32(int64_t{y} - font.FontHeight);
     }
     text.Exchange(qdWrite);
   }
@@ -208,13 +204,28 @@ void TVexalText::TranslateLine() {
   }
   if (Board != 0) hostapi::PcbApi_DeleteObjectFromContainer(Board, HostObject);
   TVexalObject::Translate();
+  return nextY;
 }
 
 void TVexalText::Translate() {
   if (Layer == 0) return;
+  // Lines end at a carriage return, with one line feed after it dropped; a
+  // carriage return at the very end opens no further line.
+  std::string_view rest = Text;
+  int32_t y = Position.Y;
   do {
-    TranslateLine();
-  } while (!Text.empty());
+    const size_t cr = rest.find('\r');
+    if (cr == std::string_view::npos) {
+      y = TranslateLine(std::string(rest), y);
+      rest = {};
+    } else {
+      y = TranslateLine(std::string(rest.substr(0, cr)), y);
+      size_t next = cr + 1;
+      if (next < rest.size() && rest[next] == '\n') ++next;
+      rest.remove_prefix(next);
+    }
+    // Without a host object nothing more can be made.
+  } while (!rest.empty() && HostObject != 0);
 }
 
 // ---- Pad ------------------------------------------------------------------------------------
@@ -280,8 +291,9 @@ void TVexalPad::Translate() {
     pad.Name = PadNumber.substr(0, 20);
     pad.Layer = MultiLayer;
     // A pad style the library does not have leaves the host's hole, sizes
-    // and shapes, as a via keeps them.
-    if (const TVexalPadStyleDef* style = Library ? Library->FindPadStyle(PadStyleName) : nullptr) {
+    // and shapes, as a via keeps them, and the pad on the multi-layer.
+    const TVexalPadStyleDef* style = Library ? Library->FindPadStyle(PadStyleName) : nullptr;
+    if (style) {
       pad.HoleSize = style->HoleDiameter;
       for (const auto& shape : style->Shapes) {
         const uint8_t layer = HostLayerOf(*this, shape->LayerNumber);
@@ -293,12 +305,12 @@ void TVexalPad::Translate() {
       }
     }
     // A pad with copper on one side only stands on that side.
-    if (pad.TopXSize > 0 && pad.BottomXSize == 0) {
+    if (style && pad.TopXSize > 0 && pad.BottomXSize == 0) {
       pad.Layer = Flipped ? BottomLayer : TopLayer;
       pad.BottomXSize = pad.MidXSize = pad.TopXSize;
       pad.BottomYSize = pad.MidYSize = pad.TopYSize;
       pad.BottomShape = pad.MidShape = pad.TopShape;
-    } else if (pad.BottomXSize > 0 && pad.TopXSize == 0) {
+    } else if (style && pad.BottomXSize > 0 && pad.TopXSize == 0) {
       pad.Layer = Flipped ? TopLayer : BottomLayer;
       pad.TopXSize = pad.MidXSize = pad.BottomXSize;
       pad.TopYSize = pad.MidYSize = pad.BottomYSize;
@@ -492,17 +504,22 @@ void TVexalVia::Translate() {
     via.X = Position.X;
     via.Y = Position.Y;
     if (const TVexalViaStyleDef* style = Library ? Library->FindViaStyle(ViaStyleName) : nullptr) {
-      if (style->StartRange != 0) via.StartLayer = HostLayerOf(*this, style->StartRange);
-      if (style->EndRange != 0) via.EndLayer = HostLayerOf(*this, style->EndRange);
+      // A range end on a layer that is not imported keeps the host's end
+      // (the outer layer on that side): the via still connects what it can.
+      if (const uint8_t start = style->StartRange != 0 ? HostLayerOf(*this, style->StartRange) : 0; start != 0)
+        via.StartLayer = start;
+      if (const uint8_t end = style->EndRange != 0 ? HostLayerOf(*this, style->EndRange) : 0; end != 0)
+        via.EndLayer = end;
       if (via.EndLayer < via.StartLayer) std::swap(via.StartLayer, via.EndLayer);
       via.HoleSize = style->HoleDiameter;
+      // The smallest mean size of the style's shapes; the host's size only
+      // when every shape is empty.
+      int32_t size = 0;
       for (const auto& shape : style->Shapes) {
         const int32_t m = static_cast<int32_t>((int64_t{shape->ShapeWidth} + shape->ShapeHeight) / 2);
-        if (via.Size == 0)
-          via.Size = m;
-        else if (m != 0 && m < via.Size)
-          via.Size = m;
+        if (size == 0 || (m != 0 && m < size)) size = m;
       }
+      if (size != 0) via.Size = size;
     }
     LookUpNet(*this, NetName);
     via.Exchange(qdWrite);

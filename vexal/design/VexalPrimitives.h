@@ -58,8 +58,10 @@ class TVexalText : public TVexalDrawObject {
  public:
   using TVexalDrawObject::TVexalDrawObject;
   void Parse() override;
-  // One host text per line (lines end at carriage returns); the text is
-  // consumed line by line. Nothing on layer 0.
+  // One host text per line (lines end at carriage returns), each one font
+  // height below the one before. Nothing on layer 0. The object itself is
+  // not changed, so a pattern placed many times gives every placement the
+  // same texts.
   void Translate() override;
 
   TVexalPoint Position;
@@ -71,7 +73,8 @@ class TVexalText : public TVexalDrawObject {
   TVexalPoint Extent;
 
  private:
-  void TranslateLine();
+  // Makes the host text of `line` at `y`; answers the Y of the next line.
+  int32_t TranslateLine(const std::string& line, int32_t y);
 };
 
 // Moves a host text by its justification code (0 to 8) from the bounding

@@ -176,6 +176,7 @@ void TVexalAsciiFile::ParseHeader() {
 }
 
 void TVexalAsciiFile::AdoptLibrary(std::unique_ptr<TVexalObject> library) {
+  if (LibrarySection && library && Sections->ChainLibraries) Sections->ChainLibraries(*LibrarySection, *library);
   if (LibrarySection) ReplacedSections.push_back(std::move(LibrarySection));
   LibrarySection = std::move(library);
   Library = LibrarySection ? LibrarySection->Library : nullptr;

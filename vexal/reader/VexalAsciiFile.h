@@ -99,7 +99,8 @@ class TVexalAsciiFile : public TVexalObject {
   // a library document. No dialog.
   void TranslateLibraryFile();
 
-  // The library's layer table; an empty one when the file has no library.
+  // The layer table of the file's libraries (one for all of them); an empty
+  // one when the file has no library.
   TLayerTable& LayerTable();
 
   std::string FileName;

@@ -658,31 +658,53 @@ void TVexalLibrary::ParseExtendedPattern() {
 
 void TVexalLibrary::Translate() {}
 
+TLayerTable& TVexalLibrary::Layers() {
+  TVexalLibrary* first = this;
+  while (first->Earlier) first = first->Earlier;
+  return first->LayerTable;
+}
+
+const TLayerTable& TVexalLibrary::Layers() const { return const_cast<TVexalLibrary*>(this)->Layers(); }
+
+void TVexalLibrary::Chain(TVexalLibrary& later) {
+  // Each library is chained once, when the next one is read.
+  if (Later || later.Earlier || &later == this) return;
+  Later = &later;
+  later.Earlier = this;
+}
+
+TVexalObject* TVexalLibrary::FindDefinition(TVexalStyleDef TVexalLibrary::* list, std::string_view name) const {
+  for (const TVexalLibrary* library = this; library; library = library->Later)
+    if (TVexalObject* found = (library->*list).Find(name)) return found;
+  return nullptr;
+}
+
 TVexalPadStyleDef* TVexalLibrary::FindPadStyle(std::string_view name) const {
-  return static_cast<TVexalPadStyleDef*>(PadStyles.Find(name));
+  return static_cast<TVexalPadStyleDef*>(FindDefinition(&TVexalLibrary::PadStyles, name));
 }
 TVexalViaStyleDef* TVexalLibrary::FindViaStyle(std::string_view name) const {
-  return static_cast<TVexalViaStyleDef*>(ViaStyles.Find(name));
+  return static_cast<TVexalViaStyleDef*>(FindDefinition(&TVexalLibrary::ViaStyles, name));
 }
 TVexalTextStyleDef* TVexalLibrary::FindTextStyle(std::string_view name) const {
-  return static_cast<TVexalTextStyleDef*>(TextStyles.Find(name));
+  return static_cast<TVexalTextStyleDef*>(FindDefinition(&TVexalLibrary::TextStyles, name));
 }
 TVexalPatternDef* TVexalLibrary::FindPatternDef(std::string_view name) const {
-  return static_cast<TVexalPatternDef*>(PatternDefs.Find(name));
+  return static_cast<TVexalPatternDef*>(FindDefinition(&TVexalLibrary::PatternDefs, name));
 }
 TVexalCompDef* TVexalLibrary::FindCompDef(std::string_view name) const {
-  return static_cast<TVexalCompDef*>(ComponentDefs.Find(name));
+  return static_cast<TVexalCompDef*>(FindDefinition(&TVexalLibrary::ComponentDefs, name));
 }
 
 uint8_t TVexalLibrary::HostLayerOfNumber(int32_t layerNumber) const {
   if (layerNumber < 0 || layerNumber >= kLayerTableEntries) return 0;
-  return LayerTable[static_cast<size_t>(layerNumber)].HostLayer;
+  return Layers()[static_cast<size_t>(layerNumber)].HostLayer;
 }
 
 void TVexalLibrary::ReplaceLayerTableForLibrary() {
-  LayerTable = TLayerTable{};
-  const auto set = [this](int number, std::string name, uint8_t hostLayer) {
-    LayerTable[static_cast<size_t>(number)] = TLayerTableEntry{std::move(name), hostLayer};
+  TLayerTable& table = Layers();
+  table = TLayerTable{};
+  const auto set = [&table](int number, std::string name, uint8_t hostLayer) {
+    table[static_cast<size_t>(number)] = TLayerTableEntry{std::move(name), hostLayer};
   };
   set(0, "NoLayer", NoLayer);
   set(1, "Top", TopLayer);

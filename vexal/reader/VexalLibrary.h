@@ -354,6 +354,8 @@ class TVexalLibrary : public TVexalObject {
   // Library import into the document whose board is Container (and Board).
   void TranslateLibrary();
 
+  // The first definition of the name (letters compared without regard to
+  // case) in this library, else in the libraries read after it.
   TVexalPadStyleDef* FindPadStyle(std::string_view name) const;
   TVexalViaStyleDef* FindViaStyle(std::string_view name) const;
   TVexalTextStyleDef* FindTextStyle(std::string_view name) const;
@@ -373,7 +375,22 @@ class TVexalLibrary : public TVexalObject {
   TVexalStyleDef ViaStyles;
   TLayerTable LayerTable;
 
+  // The file's layer table: this library's, or when libraries of one file
+  // follow one another, the first one's, so that the layer definitions, the
+  // options dialog and every object read it alike.
+  TLayerTable& Layers();
+  const TLayerTable& Layers() const;
+  // `later` is the library section that followed this one in the file: it
+  // shares this one's layer table, and what this one lacks is looked up there.
+  void Chain(TVexalLibrary& later);
+
  private:
+  // The first definition of `name` in the list `list` of this library or of
+  // a later one.
+  TVexalObject* FindDefinition(TVexalStyleDef TVexalLibrary::* list, std::string_view name) const;
   void ParseExtendedPattern();
+
+  TVexalLibrary* Earlier = nullptr;  // not owned: the root owns the sections
+  TVexalLibrary* Later = nullptr;
   void ReplaceLayerTableForLibrary();
 };

@@ -5,7 +5,8 @@
 #include "vexal/reader/VexalLibrary.h"
 
 // Each section class fills its entries here as it joins the import: the
-// library (TVexalLibrary: MakeLibrary, LayerTableOf, TranslateLibrary), the
+// library (TVexalLibrary: MakeLibrary, LayerTableOf, ChainLibraries,
+// TranslateLibrary), the
 // netlist (TVexalNetlist: MakeNetlist, AsNetlist) and the design
 // (TVexalPCBDesign: MakeDesign). Until then the root skips the section.
 const TVexalSectionClasses& VexalSectionClasses() {
@@ -15,7 +16,10 @@ const TVexalSectionClasses& VexalSectionClasses() {
       return std::make_unique<TVexalLibrary>(creator);
     };
     c.LayerTableOf = [](TVexalObject& library) -> TLayerTable* {
-      return &static_cast<TVexalLibrary&>(library).LayerTable;
+      return &static_cast<TVexalLibrary&>(library).Layers();
+    };
+    c.ChainLibraries = [](TVexalObject& earlier, TVexalObject& later) {
+      static_cast<TVexalLibrary&>(earlier).Chain(static_cast<TVexalLibrary&>(later));
     };
     c.TranslateLibrary = [](TVexalObject& library) { static_cast<TVexalLibrary&>(library).TranslateLibrary(); };
     c.MakeNetlist = MakeVexalNetlist;

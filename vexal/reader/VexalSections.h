@@ -26,8 +26,13 @@ struct TVexalSectionClasses {
 
   // A section made by MakeNetlist, as the netlist that later sections share.
   TVexalNetlist* (*AsNetlist)(TVexalObject& netlist) = nullptr;
-  // The layer table of a library made by MakeLibrary.
+  // The layer table of a library made by MakeLibrary (all libraries of a
+  // file share the table of the first).
   TLayerTable* (*LayerTableOf)(TVexalObject& library) = nullptr;
+  // A library section read after `earlier` replaces it for the sections
+  // that follow; the two share one layer table, and objects made below
+  // `earlier` look up there what `earlier` lacks.
+  void (*ChainLibraries)(TVexalObject& earlier, TVexalObject& later) = nullptr;
   // Translates a library made by MakeLibrary into a library document (its
   // Container has been set to the document's board).
   void (*TranslateLibrary)(TVexalObject& library) = nullptr;
