@@ -400,12 +400,16 @@ TEST_F(Library, AnExtendedPatternMakesOneDefinitionPerGraphicsName) {
   ASSERT_NE(late, nullptr);
   EXPECT_EQ(late->OriginalName, "");  // the original name came after it
   EXPECT_NE(library.FindPadStyle("After"), nullptr);
-  // The graphics name reference and the "originalName" inside a graphics
-  // definition are skipped.
+  // The graphics name reference is read: it names the graphics the pattern
+  // is drawn with where nothing else names one (the first graphics when it
+  // names none). The "originalName" inside a graphics definition is skipped.
+  EXPECT_EQ(library.FindExtendedPatternGraphics("soic"), primary);
+  EXPECT_EQ(library.FindAttachedPattern("SOIC"), primary);
+  EXPECT_EQ(library.FindExtendedPatternGraphics("LATE"), late);
+  EXPECT_EQ(library.FindExtendedPatternGraphics("NONE"), nullptr);
   const std::vector<std::string> skips = SkipWarnings(file.Report);
-  ASSERT_EQ(skips.size(), 2u);
-  EXPECT_EQ(skips[0].rfind("Skipping Token patternGraphicsNameRef", 0), 0u);
-  EXPECT_EQ(skips[1].rfind("Skipping Token originalName", 0), 0u);
+  ASSERT_EQ(skips.size(), 1u);
+  EXPECT_EQ(skips[0].rfind("Skipping Token originalName", 0), 0u);
 }
 
 // ---- Component definitions ---------------------------------------------------------------

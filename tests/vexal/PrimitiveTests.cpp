@@ -313,8 +313,8 @@ TEST(Patterns, APlacedPatternBecomesAComponentDrawnFromItsDefinition) {
   EXPECT_EQ(u2.Layer, tarvex::kBottomLayer);
   EXPECT_EQ(u2.Rotation, 270.0);
   EXPECT_EQ(u2.ExtraByte, 1);
-  // The missing pattern made nothing and reported nothing.
-  for (const auto& l : ReportLines()) EXPECT_EQ(l.find("U3"), std::string::npos) << l;
+  // The missing pattern made nothing, and the report says so.
+  EXPECT_EQ(CountLines(ReportLines(), "Component U3 is not imported: its pattern Missing is not in the library"), 1);
 }
 
 TEST(Patterns, AGraphicsNameSelectsItsDefinitionAndOtherGraphicsAttributesAreSkipped) {

@@ -382,7 +382,14 @@ void TVexalPattern::Translate() {
   if (!Library) return;
   const std::string key = GraphicsName.empty() ? PatternRef : PatternRef + ":" + GraphicsName;
   TVexalPatternDef* definition = Library->FindPatternDef(key);
-  if (!definition) return;
+  // Without a graphics name an extended pattern is drawn with its own.
+  if (!definition && GraphicsName.empty()) definition = Library->FindExtendedPatternGraphics(PatternRef);
+  if (!definition) {
+    if (Report)
+      Report->AddImportWarning(iwText, "Component " + Designator + " is not imported: its pattern " + key +
+                                           " is not in the library");
+    return;
+  }
   HostObject = hostapi::PcbApi_CreateObject(okComponent);
   if (HostObject == 0) return;
   definition->Container = HostObject;

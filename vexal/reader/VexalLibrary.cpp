@@ -561,8 +561,7 @@ void TVexalCompDef::Parse() {
 void TVexalCompDef::Translate() {
   if (AttachedPatterns.empty() || !Library) return;
   const TVexalAttachedPattern& attached = *AttachedPatterns.front();
-  TVexalPatternDef* pattern = Library->FindPatternDef(attached.PatternName);
-  if (!pattern) pattern = Library->FindPatternDef(attached.PatternName + "_1");
+  TVexalPatternDef* pattern = Library->FindAttachedPattern(attached.PatternName);
   if (!pattern) return;
   pattern->Container = Container;
   pattern->Translate();
@@ -634,6 +633,8 @@ void TVexalLibrary::Parse() {
 
 void TVexalLibrary::ParseExtendedPattern() {
   const std::string patternName = ReadString();
+  TExtendedPattern extended;
+  extended.Name = patternName;
   std::string originalName;
   const int32_t ownLevel = Depth;
   while (Depth > 1 && !ReadingStopped()) {
@@ -644,16 +645,21 @@ void TVexalLibrary::ParseExtendedPattern() {
       --Depth;
     } else if (token == kwOriginalName) {
       originalName = ReadString();
+    } else if (token == kwPatternGraphicsNameRef && Depth == ownLevel + 1) {
+      // The graphics the pattern is drawn with where nothing names one.
+      extended.GraphicsRef = ReadString();
     } else if (token == kwPatternGraphicsDef) {
       auto pattern = std::make_unique<TVexalPatternDef>(this);
       pattern->ParseGraphics(patternName, originalName);
       --Depth;
       std::string name = pattern->Name;
+      extended.GraphicsNames.push_back(name.substr(std::min(name.size(), patternName.size() + 1)));
       PatternDefs.AddDefinition(std::move(name), std::move(pattern));
     } else if (Depth > ownLevel) {
       SkipUnhandled();
     }
   }
+  ExtendedPatterns.push_back(std::move(extended));
 }
 
 void TVexalLibrary::Translate() {}
@@ -695,6 +701,33 @@ TVexalCompDef* TVexalLibrary::FindCompDef(std::string_view name) const {
   return static_cast<TVexalCompDef*>(FindDefinition(&TVexalLibrary::ComponentDefs, name));
 }
 
+bool TVexalLibrary::HasPatternDefinitions() const {
+  for (const TVexalLibrary* library = this; library; library = library->Later)
+    if (!library->PatternDefs.Definitions.empty()) return true;
+  return false;
+}
+
+TVexalPatternDef* TVexalLibrary::FindExtendedPatternGraphics(std::string_view name) const {
+  for (const TVexalLibrary* library = this; library; library = library->Later) {
+    for (const TExtendedPattern& extended : library->ExtendedPatterns) {
+      if (!SameTextIgnoringCase(extended.Name, name) || extended.GraphicsNames.empty()) continue;
+      const std::string prefix = extended.Name + ":";
+      if (!extended.GraphicsRef.empty())
+        if (TVexalPatternDef* named = library->FindPatternDef(prefix + extended.GraphicsRef)) return named;
+      return library->FindPatternDef(prefix + extended.GraphicsNames.front());
+    }
+  }
+  return nullptr;
+}
+
+TVexalPatternDef* TVexalLibrary::FindAttachedPattern(std::string_view name) const {
+  const std::string withSuffix = std::string(name) + "_1";
+  if (TVexalPatternDef* pattern = FindPatternDef(name)) return pattern;
+  if (TVexalPatternDef* pattern = FindPatternDef(withSuffix)) return pattern;
+  if (TVexalPatternDef* pattern = FindExtendedPatternGraphics(name)) return pattern;
+  return FindExtendedPatternGraphics(withSuffix);
+}
+
 uint8_t TVexalLibrary::HostLayerOfNumber(int32_t layerNumber) const {
   if (layerNumber < 0 || layerNumber >= kLayerTableEntries) return 0;
   return Layers()[static_cast<size_t>(layerNumber)].HostLayer;
@@ -725,11 +758,26 @@ void TVexalLibrary::ReplaceLayerTableForLibrary() {
 
 namespace {
 
+// The longest name the parameter text of "PCB:CreateComponent" holds.
+constexpr size_t kFootprintNameChars = hostclient::kDefaultParameterBufferSize - sizeof "FootPrint=";
+
+// The name a library component can be made under: "|" (the separator of the
+// parameter text) and zero bytes become "_", and the name is cut to what the
+// parameter text holds.
+std::string LibraryComponentName(std::string name) {
+  for (char& c : name)
+    if (c == '|' || c == '\0') c = '_';
+  if (name.size() > kFootprintNameChars) name.resize(kFootprintNameChars);
+  return name;
+}
+
 // Has the host make a new library component named `footprint` in the
-// document that holds `board`, and make it current.
-void CreateLibraryComponent(THandle board, const std::string& footprint) {
+// document that holds `board`, and make it current. False when the host
+// made none: nothing may then be drawn, or it would land in the component
+// made before.
+bool CreateLibraryComponent(THandle board, const std::string& footprint) {
   char parameters[hostclient::kDefaultParameterBufferSize] = {};
-  hostclient::SetParameter(parameters, "FootPrint", footprint, sizeof parameters);
+  if (!hostclient::SetParameter(parameters, "FootPrint", footprint, sizeof parameters)) return false;
   clientabi::IHostView* view = nullptr;
   if (clientabi::IHostClient* client = hostclient::ClientInterface) {
     TPcbBoard wrapper(board);
@@ -738,8 +786,8 @@ void CreateLibraryComponent(THandle board, const std::string& footprint) {
     if (clientabi::IHostDocument* document = client->FindDocumentByPath(wrapper.FileName.c_str()))
       view = document->GetView(0);
   }
-  hostclient::RunHostProcess("PCB:CreateComponent", parameters, static_cast<int32_t>(sizeof parameters),
-                             view);
+  return hostclient::RunHostProcess("PCB:CreateComponent", parameters, static_cast<int32_t>(sizeof parameters),
+                                    view);
 }
 
 // Moves every object of the board's current component by `offset` in x and y.
@@ -771,15 +819,33 @@ void TVexalLibrary::TranslateLibrary() {
   SendEvent(0, 7, 0);
   SendEvent(0, 13, 0);
   ReplaceLayerTableForLibrary();
+  const auto warn = [this](const std::string& text) {
+    if (Report) Report->AddImportWarning(iwText, text);
+  };
+  if (!ComponentDefs.Definitions.empty() && !HasPatternDefinitions())
+    warn("The library holds no pattern definitions (symbols only): no component has a PCB footprint");
   for (const TVexalStyleDef::TDefinition& definition : ComponentDefs.Definitions) {
     auto& component = static_cast<TVexalCompDef&>(*definition.Object);
+    // A definition without an original name is made under its own name.
+    const std::string& name = component.OriginalName.empty() ? component.Name : component.OriginalName;
     if (component.AttachedPatterns.empty()) {
-      if (Report)
-        Report->AddImportWarning(iwText, "Component " + component.OriginalName +
-                                             " does not have PCB footprint definition and will be skipped");
+      warn("Component " + component.OriginalName + " does not have PCB footprint definition and will be skipped");
       continue;
     }
-    CreateLibraryComponent(board, component.OriginalName);
+    const std::string& patternName = component.AttachedPatterns.front()->PatternName;
+    if (!FindAttachedPattern(patternName)) {
+      warn("Component " + name + " names the pattern " + patternName +
+           ", which the library does not hold; the component is skipped");
+      continue;
+    }
+    const std::string footprint = LibraryComponentName(name);
+    if (footprint != name)
+      warn("Component " + name + " is named " + footprint + " in the library (a name holds no \"|\" and at most " +
+           std::to_string(kFootprintNameChars) + " characters)");
+    if (!CreateLibraryComponent(board, footprint)) {
+      warn("Component " + name + " could not be made in the library and is skipped");
+      continue;
+    }
     component.Container = board;
     component.Translate();
     MoveAll(board, hostapi::MilsToUnits(50000));

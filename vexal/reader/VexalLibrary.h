@@ -361,6 +361,14 @@ class TVexalLibrary : public TVexalObject {
   TVexalTextStyleDef* FindTextStyle(std::string_view name) const;
   TVexalPatternDef* FindPatternDef(std::string_view name) const;
   TVexalCompDef* FindCompDef(std::string_view name) const;
+  // The graphics of an extended pattern of that name: the graphics its own
+  // "patternGraphicsNameRef" names, else its first; nullptr when there is no
+  // such extended pattern (or it has no graphics).
+  TVexalPatternDef* FindExtendedPatternGraphics(std::string_view name) const;
+  // The pattern a component definition's attached pattern names: the
+  // pattern of that name, else of that name with "_1", else the graphics of
+  // an extended pattern of either name.
+  TVexalPatternDef* FindAttachedPattern(std::string_view name) const;
 
   // The host layer of a file layer number: LayerTable's host layer, or 0
   // (not imported) for a number outside 0 to 100.
@@ -388,9 +396,20 @@ class TVexalLibrary : public TVexalObject {
   // The first definition of `name` in the list `list` of this library or of
   // a later one.
   TVexalObject* FindDefinition(TVexalStyleDef TVexalLibrary::* list, std::string_view name) const;
+  // Whether this library or a later one holds any pattern definition.
+  bool HasPatternDefinitions() const;
   void ParseExtendedPattern();
 
   TVexalLibrary* Earlier = nullptr;  // not owned: the root owns the sections
   TVexalLibrary* Later = nullptr;
+
+  // The extended patterns: each one's name and the names of its graphics
+  // definitions (registered in PatternDefs as name ":" graphics).
+  struct TExtendedPattern {
+    std::string Name;
+    std::string GraphicsRef;                // its "patternGraphicsNameRef"
+    std::vector<std::string> GraphicsNames;  // in file order
+  };
+  std::vector<TExtendedPattern> ExtendedPatterns;
   void ReplaceLayerTableForLibrary();
 };
