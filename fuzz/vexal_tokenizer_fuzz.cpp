@@ -20,7 +20,7 @@ std::string InputPath() {
 
 bool ValidToken(int32_t token) {
   return token == tkOpenBracket || token == tkCloseBracket || token == tkQuotedString ||
-         token == tkWord || (token >= 1 && token <= 556 && token != 226);
+         token == tkWord || (token >= 1 && token <= kwTriplePointArc && token != 226);
 }
 
 }  // namespace

@@ -36,12 +36,13 @@ TEST(KeywordTable, HoldsEveryTextOnceAndEveryIdButOne) {
   TVexalParser& table = Table();
   EXPECT_EQ(table.KeywordCount(), kKeywordTexts);
   const std::vector<std::string> texts = table.KeywordTexts();
-  ASSERT_EQ(texts.size(), 556u);
+  // The format's 556 texts and the later editors' "triplePointArc".
+  ASSERT_EQ(texts.size(), 557u);
   std::multiset<int32_t> ids;
   for (const std::string& text : texts) ids.insert(table.LookupKeyword(text));
   EXPECT_EQ(ids.count(1), 2u);    // "VEXAL_ASCII" and "JorvoPRO_ASCII"
   EXPECT_EQ(ids.count(226), 0u);  // only ever registered as a second "isVisibleGrid"
-  for (int32_t id = 2; id <= 556; ++id) {
+  for (int32_t id = 2; id <= 557; ++id) {
     if (id == 226) continue;
     EXPECT_EQ(ids.count(id), 1u) << id;
   }
@@ -79,7 +80,7 @@ TEST(KeywordTable, Ids) {
       {"vexal_ascii", 1}, {"VEXAL_ASCII", 1}, {"jorvopro_ascii", 1}, {"allComponents", 2},
       {"chordHeight", 35}, {"isCopperTie", 210}, {"isVisibleGrid", 225}, {"ISVISIBLEGRID", 225},
       {"itemMnemonic", 227}, {"layerNum", 239}, {"pcbDesign", 356}, {"pinDes", 366}, {"pinName", 371},
-      {"planeObj", 486}, {"sides", 467}, {"zones", 556}, {"", tkWord}, {"isVisibleGri", tkWord},
+      {"planeObj", 486}, {"sides", 467}, {"zones", 556}, {"TriplePointArc", 557}, {"", tkWord}, {"isVisibleGri", tkWord},
       {"pcb Design", tkWord}, {"VEXAL-ASCII", tkWord}};
   for (const auto& [text, id] : cases) EXPECT_EQ(table.LookupKeyword(text), id) << text;
 }
@@ -97,7 +98,7 @@ TEST(KeywordTable, FirstRegistrationWins) {
   other->Id = 999;
   table.AddKeyword("PCBDESIGN", std::move(other));
   EXPECT_EQ(table.LookupKeyword("pcbDesign"), 356);
-  EXPECT_EQ(table.KeywordCount(), 556u);
+  EXPECT_EQ(table.KeywordCount(), kKeywordTexts);
 }
 
 TEST(KeywordTable, EnclosingGroups) {

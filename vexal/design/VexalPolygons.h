@@ -112,6 +112,7 @@ class TVexalCopperPour : public TVexalDrawObject {
   // A host polygon on Layer (nothing on layer 0), joined to the net of its
   // net name, collected for the closing messages of the import.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   uint8_t PourType = kPourSolid;
   std::string NetName;
@@ -146,6 +147,7 @@ class TVexalPlane : public TVexalDrawObject {
   // A host polygon on an internal plane (OnInternalPlane 1 whatever the
   // layer; nothing on layer 0). Not collected.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   std::string NetName;
   int32_t Width = 0;
@@ -180,6 +182,7 @@ class TVexalPcbPoly : public TVexalDrawObject {
   // tie joins the one net whose "TieNet" attribute carries its tie value; a
   // tie between several nets is not made, and the report says so.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   TVexalPointList Points;
   std::string NetName;  // read, not used
@@ -202,12 +205,14 @@ class TVexalPolyCutOut : public TVexalPcbPoly {
  public:
   using TVexalPcbPoly::TVexalPcbPoly;
   void Translate() override {}
+  bool NeedsItsLayer() const override { return false; }
 };
 
 class TVexalPolyKeepOut : public TVexalPcbPoly {
  public:
   using TVexalPcbPoly::TVexalPcbPoly;
   void Translate() override {}
+  bool NeedsItsLayer() const override { return false; }
 };
 
 // ---- Reference points and design views --------------------------------------------------

@@ -1,6 +1,8 @@
 #include "vexal/design/VexalPrimitives.h"
 
 #include <array>
+#include <cmath>
+#include <numbers>
 
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbObjects.h"
@@ -39,31 +41,83 @@ void TVexalArc::Parse() {
   });
 }
 
-void TVexalArc::Translate() {
-  if (Layer == 0) return;
-  HostObject = hostapi::PcbApi_CreateObject(okArc);
-  if (HostObject == 0) return;
+namespace {
+
+// Makes the host arc of `object` on its layer (nothing on layer 0), running
+// counter-clockwise from `start` to `end` degrees.
+void MakeHostArc(TVexalObject& object, TVexalPoint centre, int32_t radius, double start, double end,
+                 int32_t width, const std::string& netName) {
+  if (object.Layer == 0) return;
+  object.HostObject = hostapi::PcbApi_CreateObject(okArc);
+  if (object.HostObject == 0) return;
   {
-    TPcbArc arc(HostObject);
+    TPcbArc arc(object.HostObject);
     arc.Exchange(qdRead);
-    arc.Layer = Layer;
-    arc.X = Centre.X;
-    arc.Y = Centre.Y;
-    arc.Radius = Radius;
-    // Arcs run counter-clockwise from start to end: a negative sweep is the
-    // same arc seen from its other end.
-    if (SweepAngle < 0) {
-      arc.StartAngle = StartAngle + SweepAngle;
-      arc.EndAngle = StartAngle;
-    } else {
-      arc.StartAngle = StartAngle;
-      arc.EndAngle = StartAngle + SweepAngle;
-    }
-    arc.Width = Width;
-    LookUpNet(*this, NetName);
+    arc.Layer = object.Layer;
+    arc.X = centre.X;
+    arc.Y = centre.Y;
+    arc.Radius = radius;
+    arc.StartAngle = start;
+    arc.EndAngle = end;
+    arc.Width = width;
+    LookUpNet(object, netName);
     arc.Exchange(qdWrite);
   }
-  TVexalObject::Translate();
+  object.TVexalObject::Translate();
+}
+
+// The direction of `to` seen from `from`, in degrees from 0 to below 360.
+// Directions along the axes come out exact.
+double DirectionDegrees(TVexalPoint from, TVexalPoint to) {
+  const double dx = static_cast<double>(to.X) - from.X;
+  const double dy = static_cast<double>(to.Y) - from.Y;
+  if (dx == 0 && dy == 0) return 0.0;
+  double degrees = std::atan2(dy, dx) * 180.0 / std::numbers::pi;
+  degrees = std::nearbyint(degrees * 1e9) / 1e9;
+  if (degrees < 0) degrees += 360.0;
+  return degrees >= 360.0 ? degrees - 360.0 : degrees;
+}
+
+}  // namespace
+
+void TVexalArc::Translate() {
+  // Arcs run counter-clockwise from start to end: a negative sweep is the
+  // same arc seen from its other end.
+  if (SweepAngle < 0)
+    MakeHostArc(*this, Centre, Radius, StartAngle + SweepAngle, StartAngle, Width, NetName);
+  else
+    MakeHostArc(*this, Centre, Radius, StartAngle, StartAngle + SweepAngle, Width, NetName);
+}
+
+// ---- Triple-point arc ----------------------------------------------------------------------
+
+void TVexalTriplePointArc::Parse() {
+  ParseLoop([this](int32_t token) {
+    switch (token) {
+      case kwPt:
+        if (Points.size() < 3)
+          Points.push_back(ReadPoint());
+        else
+          ReadPoint();
+        return true;
+      case kwWidth: Width = ReadCoord(); return true;
+      case kwIsFlipped: Flipped = ReadBoolean(); return true;
+      case kwNetNameRef: NetName = ReadString(); return true;
+      default: return false;
+    }
+  });
+}
+
+void TVexalTriplePointArc::Translate() {
+  // Without its three points the arc has no place.
+  if (Points.size() < 3) return;
+  const TVexalPoint centre = Points[0], start = Points[1], end = Points[2];
+  const double radius = std::hypot(static_cast<double>(start.X) - centre.X, static_cast<double>(start.Y) - centre.Y);
+  const double startAngle = DirectionDegrees(centre, start);
+  double endAngle = start.X == end.X && start.Y == end.Y ? startAngle + 360.0 : DirectionDegrees(centre, end);
+  if (endAngle <= startAngle) endAngle += 360.0;
+  MakeHostArc(*this, centre, ClampToInt32(static_cast<int64_t>(std::nearbyint(radius))), startAngle, endAngle, Width,
+              NetName);
 }
 
 // ---- Line ---------------------------------------------------------------------------------
@@ -627,6 +681,7 @@ void TVexalTable::Parse() {
 std::unique_ptr<TVexalObject> MakeDrawObject(const TVexalObject* creator, int32_t keyword) {
   switch (keyword) {
     case kwArc: return std::make_unique<TVexalArc>(creator);
+    case kwTriplePointArc: return std::make_unique<TVexalTriplePointArc>(creator);
     case kwAttr: return std::make_unique<TVexalAttr>(creator);
     case kwDetail: return std::make_unique<TVexalDetail>(creator);
     case kwFromTo: return std::make_unique<TVexalFromTo>(creator);

@@ -23,11 +23,30 @@ class TVexalArc : public TVexalDrawObject {
   void Parse() override;
   // Nothing on layer 0.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   TVexalPoint Centre;
   int32_t Radius = 0;
   double StartAngle = 0.0;
   double SweepAngle = 0.0;
+  int32_t Width = 0;
+  bool Flipped = false;
+  std::string NetName;
+};
+
+// An arc as the format's later editors write it: three "pt" groups, the
+// centre, the start and the end, running counter-clockwise from start to end
+// (a full circle when start and end are one point).
+class TVexalTriplePointArc : public TVexalDrawObject {
+ public:
+  using TVexalDrawObject::TVexalDrawObject;
+  // "pt" (the first three), "width", "isFlipped", "netNameRef".
+  void Parse() override;
+  // A host arc as TVexalArc makes one; nothing on layer 0.
+  void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
+
+  std::vector<TVexalPoint> Points;
   int32_t Width = 0;
   bool Flipped = false;
   std::string NetName;
@@ -40,6 +59,7 @@ class TVexalLine : public TVexalDrawObject {
   void Parse() override;
   // A track; nothing on layer 0.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   TVexalPoint Start;
   TVexalPoint End;
@@ -63,6 +83,7 @@ class TVexalText : public TVexalDrawObject {
   // not changed, so a pattern placed many times gives every placement the
   // same texts.
   void Translate() override;
+  bool NeedsItsLayer() const override { return true; }
 
   TVexalPoint Position;
   std::string Text;

@@ -580,6 +580,9 @@ constexpr TKeywordRegistration kRegistrations[] = {
     {"yPoint", 554, {}},
     {"zeroFormat", 555, {}},
     {"zones", 556, {}},
+    // Keywords of the format's later editors, after the format's own table so
+    // that its ids stay as they are.
+    {"triplePointArc", 557, {234, 259, 359}},
 };
 
 static_assert(sizeof(kRegistrations) / sizeof(kRegistrations[0]) == kKeywordRegistrations);

@@ -1,6 +1,7 @@
 // The keywords of the Vexal ASCII format.
 //
-// Every keyword has a fixed token id (1 to 556); the tokenizer hands each
+// Every keyword has a fixed token id (1 to 556, and from 557 on the keywords
+// that the format's later editors added); the tokenizer hands each
 // keyword to the object tree as its id. Each keyword entry also records the
 // keywords of the groups in which the keyword may stand. The reader does not
 // consult these lists: a keyword found in another group still arrives with its
@@ -20,8 +21,10 @@ struct TKeywordEntry {
 
 // The number of registrations BuildKeywordTable makes, and of distinct texts
 // the table then holds (a text registered twice is kept once).
-inline constexpr size_t kKeywordRegistrations = 559;
-inline constexpr size_t kKeywordTexts = 556;
+inline constexpr size_t kKeywordRegistrations = 560;
+inline constexpr size_t kKeywordTexts = 557;
+// The ids of the format's own table end here.
+inline constexpr int32_t kLastFormatKeyword = 556;
 
 // Token ids of the keywords, named after their text (id 226 has no text: its
 // only registration, a second "isVisibleGrid", is ignored).
@@ -582,4 +585,6 @@ enum TVexalKeyword : int32_t {
   kwYPoint = 554,
   kwZeroFormat = 555,
   kwZones = 556,
+  // Later editors: an arc given by its centre, start and end points.
+  kwTriplePointArc = 557,
 };

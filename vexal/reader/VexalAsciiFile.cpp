@@ -120,9 +120,35 @@ TLayerTable& TVexalAsciiFile::LayerTable() {
   return EmptyLayerTable;
 }
 
-void TVexalAsciiFile::Parse() { ParseSections(false); }
+void TVexalAsciiFile::Parse() {
+  ParseSections(false);
+  ReportAbort("board");
+}
 
-void TVexalAsciiFile::ParseLibraryFile() { ParseSections(true); }
+void TVexalAsciiFile::ParseLibraryFile() {
+  ParseSections(true);
+  ReportAbort("library");
+}
+
+void TVexalAsciiFile::ReportAbort(const char* document) {
+  if (!Report || !Parser || !Parser->Aborted()) return;
+  Report->AddLoadError(leText, "Load aborted by the user on line " + std::to_string(Parser->LineNumber()) +
+                                   ": the " + document + " holds only what was read up to there");
+}
+
+void TVexalAsciiFile::ReportLayersLeftOut() {
+  if (!Report) return;
+  TLayerTable& table = LayerTable();
+  for (size_t number = 0; number < table.size(); ++number) {
+    const TLayerTableEntry& entry = table[number];
+    if (entry.ObjectsLeftOut <= 0) continue;
+    const std::string layer = entry.Name.empty() ? "File layer " + std::to_string(number)
+                                                 : "Layer " + entry.Name + " (file layer " + std::to_string(number) + ")";
+    const bool one = entry.ObjectsLeftOut == 1;
+    Report->AddImportWarning(iwText, layer + " is not imported: " + std::to_string(entry.ObjectsLeftOut) +
+                                         (one ? " object on it was left out" : " objects on it were left out"));
+  }
+}
 
 void TVexalAsciiFile::ParseSections(bool libraryOnly) {
   if (!Parser) return;
@@ -243,6 +269,7 @@ void TVexalAsciiFile::Translate() {
     Design->Container = Board;
     Design->Translate();
   }
+  ReportLayersLeftOut();
   SendEvent(0, kEventClosing1, 0);
   SendEvent(0, kEventBoardChanged, Board);
   SendEvent(0, kEventClosing2, 0);
@@ -263,5 +290,6 @@ void TVexalAsciiFile::TranslateLibraryFile() {
   if (LibrarySection && Sections->TranslateLibrary) {
     LibrarySection->Container = Board;
     Sections->TranslateLibrary(*LibrarySection);
+    ReportLayersLeftOut();
   }
 }

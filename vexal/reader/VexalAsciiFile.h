@@ -129,6 +129,12 @@ class TVexalAsciiFile : public TVexalObject {
   void SupplyEmptyLibrary();
   void AdoptLibrary(std::unique_ptr<TVexalObject> library);
   void AdoptNetlist(std::unique_ptr<TVexalObject> netlist);
+  // A load the user aborted is a load error: the `document` ("board",
+  // "library") holds only what was read.
+  void ReportAbort(const char* document);
+  // One import warning for each layer of the table that is not imported and
+  // left objects out.
+  void ReportLayersLeftOut();
 
   // Library and netlist sections that a later one replaced. Objects made
   // while they were current still refer to them, so they live as long as

@@ -85,6 +85,7 @@ constexpr int32_t kDrawingKeywords[] = {
     kwFromTo,      kwGluePoint,  kwInfoPoint,  kwLine,         kwLineKeepOut, kwPad,
     kwPattern,     kwPcbPoly,    kwPickPoint,  kwPlane,        kwPlaneObj,   kwPolyCutOut,
     kwPolyKeepOut, kwRefPoint,   kwRoom,       kwTable,        kwText,       kwVia,
+    kwTriplePointArc,
 };
 
 }  // namespace
@@ -313,6 +314,11 @@ void TVexalLayerContents::Parse() {
 
 void TVexalLayerContents::Translate() {
   const uint8_t hostLayer = Library ? Library->HostLayerOfNumber(LayerNumber) : 0;
+  // What a layer of the table that is not imported leaves out, for the report.
+  if (hostLayer == 0 && Library && LayerNumber >= 0 && LayerNumber < kLayerTableEntries) {
+    TLayerTableEntry& entry = Library->Layers()[static_cast<size_t>(LayerNumber)];
+    for (const std::unique_ptr<TVexalObject>& object : Objects) entry.ObjectsLeftOut += object->NeedsItsLayer();
+  }
   for (const std::unique_ptr<TVexalObject>& object : Objects) {
     object->Layer = hostLayer;
     object->Container = Container;

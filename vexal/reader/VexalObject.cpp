@@ -138,8 +138,9 @@ bool TVexalObject::ReadingStopped() const {
 
 void TVexalObject::WarnSkipping() {
   if (!Report || !Parser) return;
-  Report->AddLoadWarning(lwText, "Skipping Token " + Parser->TokenText() + " On Line " +
-                                     std::to_string(Parser->LineNumber()));
+  // A keyword that a file skips thousands of times is listed a few times.
+  const std::string token = "Skipping Token " + Parser->TokenText();
+  Report->AddRepeatingLoadWarning(token + " On Line " + std::to_string(Parser->LineNumber()), token);
 }
 
 bool TVexalObject::SkipToCloseBracket() {

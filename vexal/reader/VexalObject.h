@@ -43,6 +43,8 @@ inline constexpr uint8_t kUnitsInches = 2;
 struct TLayerTableEntry {
   std::string Name;
   uint8_t HostLayer = 0;
+  // Objects of the layer that made nothing because it is not imported.
+  int64_t ObjectsLeftOut = 0;
 };
 // The layer table, indexed by the file's layer number 0 to 100.
 inline constexpr int kLayerTableEntries = 101;
@@ -83,6 +85,10 @@ class TVexalObject {
   virtual void TranslateByKind();
   virtual void SetLibrary(TVexalLibrary* library);
   virtual void SetNetlist(TVexalNetlist* netlist);
+  // Whether the object makes nothing when its layer is not imported (arcs,
+  // lines, texts, pours, planes, filled polygons), so that the report can
+  // count what such a layer left out.
+  virtual bool NeedsItsLayer() const { return false; }
 
   // ---- Value readers -----------------------------------------------------------
   // Each reads from Parser; without a parser each answers 0, false or the

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 
 #include "hostapi/PcbObjects.h"
 #include "hostapi/PcbTypes.h"
@@ -51,8 +52,22 @@ void Count(int32_t& counter) {
 
 void AddFiltered(std::vector<std::string>& lines, const std::vector<TReportEntry>& entries,
                  uint8_t level) {
-  for (const TReportEntry& e : entries)
-    if (e.Level <= level) lines.push_back(e.Text);
+  // How often each repeat key is met, and how often in all.
+  std::map<std::string_view, std::pair<int64_t, int64_t>> repeats;
+  if (level < rlDetailed)
+    for (const TReportEntry& e : entries)
+      if (!e.RepeatKey.empty() && e.Level <= level) ++repeats[e.RepeatKey].second;
+  for (const TReportEntry& e : entries) {
+    if (e.Level > level) continue;
+    if (!e.RepeatKey.empty() && level < rlDetailed) {
+      auto& [seen, total] = repeats[e.RepeatKey];
+      ++seen;
+      if (seen == kRepeatsListed + 1)
+        lines.push_back(e.RepeatKey + ": " + std::to_string(total - kRepeatsListed) + " more not listed");
+      if (seen > kRepeatsListed) continue;
+    }
+    lines.push_back(e.Text);
+  }
 }
 
 // The designator of a host component: the text of its name object.
@@ -121,8 +136,22 @@ void TReportManager::AddLoadError(uint8_t kind, int32_t /*unused*/) {
   }
 }
 
+void TReportManager::AddLoadError(uint8_t kind, const std::string& text) {
+  if (kind != leText) {
+    AddLoadError(kind);
+    return;
+  }
+  Count(LoadErrors_);
+  LoadErrorList_.push_back({rlBrief, ZeroTerminated(text.c_str())});
+}
+
 void TReportManager::AddLoadWarning(uint8_t kind, const std::string& text) {
   AddLoadWarning(kind, text.c_str());
+}
+
+void TReportManager::AddRepeatingLoadWarning(const std::string& text, const std::string& repeatKey) {
+  AddLoadWarning(lwText, text);
+  LoadWarningList_.back().RepeatKey = repeatKey;
 }
 
 void TReportManager::AddLoadWarning(uint8_t kind, const char* text) {

@@ -18,6 +18,7 @@
 #include <ctime>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hostapi/PcbTypes.h"  // THandle
@@ -33,6 +34,7 @@ inline constexpr uint8_t rlDetailed = 4;
 inline constexpr uint8_t leGeneralIOError = 0;    // one line
 inline constexpr uint8_t leNoHeaderWord = 1;      // counted, no line
 inline constexpr uint8_t leUnsupportedFile = 2;   // one line
+inline constexpr uint8_t leText = 5;              // the caller's text (AddLoadError with a text)
 // Kinds of AddLoadWarning.
 inline constexpr uint8_t lwUnhandledToken = 0;    // two lines, or none for an empty text
 inline constexpr uint8_t lwPolygonVoids = 1;      // one line
@@ -44,9 +46,18 @@ inline constexpr uint8_t iwNoPrimitives = 1;      // names a component
 inline constexpr uint8_t iwText = 3;              // the caller's text
 
 struct TReportEntry {
+  TReportEntry() = default;
+  TReportEntry(uint8_t level, std::string text, std::string repeatKey = {})
+      : Level(level), Text(std::move(text)), RepeatKey(std::move(repeatKey)) {}
   uint8_t Level = 0;
   std::string Text;
+  // Entries of one kind that may come by the thousand (a keyword skipped
+  // again and again) share a key: below the level "Detailed" only the first
+  // kRepeatsListed of them are listed, then one line says how many more.
+  std::string RepeatKey;
 };
+
+inline constexpr int kRepeatsListed = 20;
 
 // The clock of the report's date and time lines: the local time now. Tests
 // install a fixed one.
@@ -74,10 +85,16 @@ class TReportManager {
 
   // Each call counts one condition, also for a kind that adds no line.
   void AddLoadError(uint8_t kind, int32_t unused = 0);
+  // A load error with a text of its own (kind leText): one line, level Brief.
+  void AddLoadError(uint8_t kind, const std::string& text);
   // `text` may be empty or nullptr (read as empty); it ends at its first
   // zero byte and is copied.
   void AddLoadWarning(uint8_t kind, const char* text);
   void AddLoadWarning(uint8_t kind, const std::string& text);
+  // A text warning (kind lwText) that may repeat: entries with the same
+  // `repeatKey` are listed kRepeatsListed times below the level "Detailed",
+  // then once as `repeatKey` + ": N more not listed".
+  void AddRepeatingLoadWarning(const std::string& text, const std::string& repeatKey);
   // A text kind (3) with a text; a component kind (0, 1) names the component
   // by this text.
   void AddImportWarning(uint8_t kind, const char* text);
