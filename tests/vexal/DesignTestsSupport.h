@@ -122,6 +122,42 @@ inline int CountLines(const std::vector<std::string>& lines, const std::string& 
   return n;
 }
 
+// The text of a file.
+inline std::string ReadText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+// The board part of the document that pcbhost writes after importing the
+// file at `path` (a board with "import", a library through the server's
+// library command): from the board record to the host's logs, without the
+// file name. Each import runs in a pcbhost of its own, so handles agree.
+inline std::string PcbhostBoardJson(const std::string& path, bool library = false) {
+  const std::string json = path + ".json";
+  const std::string bin = PCBIMPORT_BIN_DIR;
+  const std::string command =
+      library ? bin + "/pcbhost run LoadKIVOPCB LoadKIVOPCBLibrary 'FileName=" + path + "' --json '" + json +
+                    "' >/dev/null 2>&1"
+              : bin + "/pcbhost import '" + path + "' --json '" + json + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string text = ReadText(json);
+  const size_t begin = text.find("\"board\": {");
+  const size_t end = text.find("\"log\": {");
+  EXPECT_NE(begin, std::string::npos);
+  EXPECT_NE(end, std::string::npos);
+  if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
+  std::string board = text.substr(begin, end - begin);
+  // The file's own name appears in the board record.
+  for (size_t at = board.find("\"fileName\": \""); at != std::string::npos; at = board.find("\"fileName\": \"", at + 1)) {
+    const size_t value = at + 13;
+    const size_t close = board.find('"', value);
+    if (close != std::string::npos) board.erase(value, close - value);
+  }
+  return board;
+}
+
 inline int32_t Mil(double mils) { return static_cast<int32_t>(std::nearbyint(mils * 10000.0)); }
 inline int32_t Mm(double mm) { return static_cast<int32_t>(std::nearbyint(mm * 10000.0 / 0.0254)); }
 

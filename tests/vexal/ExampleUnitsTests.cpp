@@ -19,27 +19,8 @@ std::string ReadExample(const std::string& name) {
   return content.str();
 }
 
-// The board part of the document that pcbhost writes after importing the
-// example (a copy, so that the report stays out of the source tree): from
-// the board record to the host's logs, without the file name. Each import
-// runs in a host of its own, so handles agree.
 std::string BoardJson(const std::string& example) {
-  const std::string path = WriteFile(example, ReadExample(example));
-  const std::string json = path + ".json";
-  const std::string command = std::string(PCBIMPORT_BIN_DIR) + "/pcbhost import '" + path + "' --json '" + json +
-                              "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  std::ifstream in(json, std::ios::binary);
-  std::stringstream content;
-  content << in.rdbuf();
-  const std::string text = content.str();
-  const size_t begin = text.find("\"board\": {");
-  const size_t end = text.find("\"log\": {");
-  EXPECT_NE(begin, std::string::npos);
-  EXPECT_NE(end, std::string::npos);
-  if (begin == std::string::npos || end == std::string::npos || end < begin) return {};
-  return std::regex_replace(text.substr(begin, end - begin), std::regex("\"fileName\": \"[^\"]*\""),
-                            "\"fileName\": \"\"");
+  return PcbhostBoardJson(WriteFile(example, ReadExample(example)));
 }
 
 struct Piece {
