@@ -116,5 +116,20 @@ TEST_F(SarnovikImport, WithoutABoardForTheFileObjectsReachNoBoard) {
   EXPECT_EQ(tracks, 1);
 }
 
+TEST_F(SarnovikImport, NullNamesAreNoFiles) {
+  const Plugin& plugin = LoadedPlugin();
+  const hostapi::ShortString unused("ignored");
+  EXPECT_EQ(plugin.RecognisedPCBFile(nullptr), 0);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(nullptr, unused.Data()), 0);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(nullptr, nullptr), 0);
+  EXPECT_TRUE(Host().Progress().empty());
+  // The second text is not used, so a null one changes nothing.
+  const std::string path = WriteFile("second.pcb", "PCB FILE 4\nFT\n0 0 1 1 10 1\n");
+  board_ = Host().NewDocument("PCB", path);
+  const hostapi::ShortString name(path);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(name.Data(), nullptr), 1);
+  EXPECT_EQ(OnBoard(okTrack).size(), 1u);
+}
+
 }  // namespace
 }  // namespace sarnoviktest
