@@ -38,6 +38,45 @@ bool ParseInteger(const std::string& token, int32_t& value) {
   return true;
 }
 
+namespace {
+
+// Whether a number that matched the decimal pattern (optional "-", digits
+// with an optional fraction, optional exponent) but lies beyond the range of
+// a double is too large rather than too small: the power of ten of its
+// leading significant digit plus its exponent is above 0.
+bool BeyondTheLargeEnd(const char* first, const char* last) {
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  const char* p = first;
+  if (p != last && *p == '-') ++p;
+  int64_t power = 0;
+  bool significant = false;
+  for (; p != last && isDigit(*p); ++p) {
+    significant = significant || *p != '0';
+    if (significant) ++power;
+  }
+  if (p != last && *p == '.') {
+    for (++p; p != last && isDigit(*p); ++p) {
+      if (significant) continue;
+      if (*p != '0')
+        significant = true;
+      else
+        --power;
+    }
+  }
+  int64_t exponent = 0;
+  if (p != last && (*p == 'e' || *p == 'E')) {
+    ++p;
+    bool negative = false;
+    if (p != last && (*p == '+' || *p == '-')) negative = *p++ == '-';
+    for (; p != last && isDigit(*p); ++p)
+      exponent = std::min<int64_t>(exponent * 10 + (*p - '0'), int64_t{1} << 40);
+    if (negative) exponent = -exponent;
+  }
+  return power + exponent > 0;
+}
+
+}  // namespace
+
 bool ParseReal(const std::string& token, double& value) {
   if (token.empty()) return false;
   const char* first = token.data();
@@ -55,7 +94,14 @@ bool ParseReal(const std::string& token, double& value) {
   }
   double parsed = 0.0;
   const auto result = std::from_chars(first, last, parsed, std::chars_format::general);
-  if (result.ec != std::errc() || result.ptr != last || !std::isfinite(parsed)) return false;
+  if (result.ptr != last) return false;
+  if (result.ec == std::errc::result_out_of_range) {
+    // Too small for a double is zero; too large is not a number.
+    if (BeyondTheLargeEnd(first, last)) return false;
+    value = 0.0;
+    return true;
+  }
+  if (result.ec != std::errc() || !std::isfinite(parsed)) return false;
   value = parsed;
   return true;
 }
@@ -152,12 +198,15 @@ std::string TSarnovikFile::ReadLine(size_t limit) {
   return line;
 }
 
+bool TSarnovikFile::ExpectMore() {
+  if (Failed()) return false;
+  if (!AtEnd()) return true;
+  SetFault(ReadFault::CutShort);
+  return false;
+}
+
 std::string TSarnovikFile::ReadRecordLine(size_t limit) {
-  if (Failed()) return {};
-  if (AtEnd()) {
-    SetFault(ReadFault::CutShort);
-    return {};
-  }
+  if (!ExpectMore()) return {};
   return ReadLine(limit);
 }
 

@@ -55,6 +55,9 @@ class TSarnovikFile {
   // A line that a record needs: at the end of the text the record is cut
   // short.
   std::string ReadRecordLine(size_t limit);
+  // True when a record that needs more finds something left; at the end of
+  // the text the record is cut short.
+  bool ExpectMore();
   // Moves past the end of the current line.
   void SkipRestOfLine();
   // Puts a line that was read back in front of what is left, as one whole
@@ -70,7 +73,7 @@ class TSarnovikFile {
   // fit 32 bits (|value| <= kMaxCoordMils), else it is a bad number.
   int32_t ReadCoord();
   // A decimal number that may have a fraction and an exponent; it must be
-  // finite.
+  // finite (one too small for a double reads as 0).
   double ReadReal();
   // A real whose magnitude is at most `maxMagnitude`, else a bad number.
   double ReadBoundedReal(double maxMagnitude);
@@ -104,6 +107,7 @@ class TSarnovikFile {
 // Parses a whole token as a signed 32-bit decimal integer.
 bool ParseInteger(const std::string& token, int32_t& value);
 // Parses a whole token as a finite decimal real (fraction, exponent allowed).
+// A value too small for a double reads as 0; one too large is not a number.
 bool ParseReal(const std::string& token, double& value);
 
 }  // namespace sarnovik

@@ -38,6 +38,10 @@ uint8_t Low8(int32_t value) { return static_cast<uint8_t>(static_cast<uint32_t>(
 
 uint8_t ReadLayer() { return hostapi::LegacyLayerToHost(ImportFile.ReadInteger()); }
 
+// The hole of a via or pad. Format 5 replaces it whatever the file says, so
+// there it need only be an integer: its host value is never formed.
+int32_t ReadHoleSize() { return IsFile5 ? ImportFile.ReadInteger() : ImportFile.ReadCoord(); }
+
 // The first steps of every reader after the object was created: read the new
 // object's values, advance the progress, let the user abort.
 void BeginRecord(TPCBObject& record) {
@@ -188,7 +192,7 @@ THandle ReadVia() {
   via.X = ImportFile.ReadCoord();
   via.Y = ImportFile.ReadCoord();
   via.Size = ImportFile.ReadCoord();
-  via.HoleSize = ImportFile.ReadCoord();
+  via.HoleSize = ReadHoleSize();
   ImportFile.SkipRestOfLine();
   if (IsFile5) via.HoleSize = kFile5HoleMils;
   return FinishRecord(via, &StoreVia);
@@ -214,7 +218,7 @@ THandle ReadPad() {
   pad.TopXSize = ImportFile.ReadCoord();
   pad.TopYSize = ImportFile.ReadCoord();
   pad.TopShape = Low8(ImportFile.ReadInteger());
-  pad.HoleSize = ImportFile.ReadCoord();
+  pad.HoleSize = ReadHoleSize();
   const int32_t planeCode = ImportFile.ReadInteger();
   pad.Layer = ReadLayer();
   ImportFile.SkipRestOfLine();
@@ -290,7 +294,8 @@ THandle ReadNet() {
   BeginRecord(net);
   net.Name = ImportFile.ReadRecordLine(kNetNameChars);
   ImportFile.ReadRecordLine(0);  // the "(" that opens the node list
-  if (ImportFile.Failed()) return 0;
+  // A file that ends here, before the node list, makes no net.
+  if (!ImportFile.ExpectMore()) return 0;
 
   const THandle board = TargetBoard ? TargetBoard->Board : 0;
   while (!ImportFile.AtEnd()) {

@@ -80,6 +80,12 @@ TEST(VexalEntry, AMissingFileIsNotRecognised) {
   EXPECT_FALSE(Recognised(::testing::TempDir() + "no-such-file.pcb"));
 }
 
+TEST(VexalEntry, NoNameAtAllIsNotRecognised) {
+  ASSERT_NE(Modules().Recognised, nullptr);
+  EXPECT_EQ(Modules().Recognised(nullptr), 0);
+  EXPECT_FALSE(Recognised(""));
+}
+
 TEST(VexalEntry, ANameOf255CharactersPassesIntact) {
   // A folder path padded so that the whole name is exactly 255 characters.
   std::string dir = ::testing::TempDir() + "n";

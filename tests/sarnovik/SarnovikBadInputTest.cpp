@@ -31,6 +31,7 @@ TEST_F(SarnovikImport, MalformedRecords) {
       {"integer beyond 32 bits", "FT\n0 0 0 0 10 99999999999\n", 0, 0, 0, 0, 0, 0},
       {"coordinate beyond the host's range", "FT\n300000 0 0 0 10 1\n", 0, 0, 0, 0, 0, 0},
       {"orientation beyond 32 bits", "FS\n0 0 60 1e300 1 7\nT\n", 0, 0, 0, 0, 0, 0},
+      {"orientation beyond a double", "FS\n0 0 60 1e400 1 7\nT\n", 0, 0, 0, 0, 0, 0},
       {"orientation not a number", "FS\n0 0 60 nan 1 7\nT\n", 0, 0, 0, 0, 0, 0},
       // The end of the file inside a record: the record is not added, 0.
       {"numbers cut off", "FT\n1 2 3 4 5 1\nFT\n1 2 3", 0, 1, 0, 0, 0, 0},
@@ -113,6 +114,21 @@ TEST_F(SarnovikImport, WithoutABoardForTheFileObjectsReachNoBoard) {
     }
   }
   EXPECT_EQ(tracks, 1);
+}
+
+TEST_F(SarnovikImport, NullNamesAreNoFiles) {
+  const Plugin& plugin = LoadedPlugin();
+  const hostapi::ShortString unused("ignored");
+  EXPECT_EQ(plugin.RecognisedPCBFile(nullptr), 0);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(nullptr, unused.Data()), 0);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(nullptr, nullptr), 0);
+  EXPECT_TRUE(Host().Progress().empty());
+  // The second text is not used, so a null one changes nothing.
+  const std::string path = WriteFile("second.pcb", "PCB FILE 4\nFT\n0 0 1 1 10 1\n");
+  board_ = Host().NewDocument("PCB", path);
+  const hostapi::ShortString name(path);
+  EXPECT_EQ(plugin.ImportFileIntoPcb(name.Data(), nullptr), 1);
+  EXPECT_EQ(OnBoard(okTrack).size(), 1u);
 }
 
 }  // namespace

@@ -147,6 +147,9 @@ TEST_F(SarnovikFileTest, RealTokens) {
       {"inf", false, 0},   {"nan", false, 0},    {"1e400", false, 0},
       {"0x10", false, 0},  {"1,5", false, 0},    {"+-1", false, 0},
       {"1e", false, 0},
+      // Beyond the range of a double: too small is 0, too large no number.
+      {"1e-400", true, 0}, {"-1e-400", true, 0}, {"+0.0001e-320", true, 0},
+      {"1000e306", false, 0}, {"-1e99999999999999999999", false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -157,7 +160,9 @@ TEST_F(SarnovikFileTest, RealTokens) {
       EXPECT_DOUBLE_EQ(value, c.value);
     }
   }
-  auto& f = Open("3e9 2147483647\n");
+  auto& f = Open("1e-400 3e9 2147483647\n");
+  EXPECT_EQ(f.ReadBoundedReal(2147483647.0), 0.0);
+  EXPECT_FALSE(f.Failed());
   f.ReadBoundedReal(2147483647.0);
   EXPECT_EQ(f.Fault(), ReadFault::BadNumber);
 }

@@ -224,6 +224,8 @@ TEST_F(SarnovikImport, StringsGetStrokeWidthRotationAndMirror) {
       {100, "33", U(10), 90, true},     {100, "48", U(10), 180, false},
       {100, "2.5", U(10), 180, false},  {100, "3.5", U(10), 0, false},
       {100, "1.6E1", U(10), 0, true},   {100, "+2", U(10), 180, false},
+      // Too small for a double: 0.
+      {100, "1e-400", U(10), 0, false}, {100, "-7.5e-999", U(10), 0, false},
   };
   std::string file = "PCB FILE 4\n";
   for (const auto& c : cases)
@@ -286,6 +288,41 @@ TEST_F(SarnovikImport, Format5SetsHoles) {
     EXPECT_EQ(pads[0]->Layer, c.multiPadLayer);
     EXPECT_EQ(pads[1]->HoleSize, U(c.topPadHole));
     EXPECT_EQ(pads[1]->Layer, TopLayer);
+  }
+}
+
+TEST_F(SarnovikImport, Format5IgnoresTheHoleValuesItReplaces) {
+  struct Case {
+    const char* what;
+    std::string header, body;
+    uint8_t result;
+    size_t vias, pads;
+  };
+  // Holes whose host value (x 10000) would not fit 32 bits.
+  const std::string hugeHoles = "FV\n0 0 60 999999999\nFP\n0 0 60 60 1 -2147483648 1 34\n1\n"
+                                "FP\n0 0 60 60 1 2147483647 1 1\n2\n";
+  const Case cases[] = {
+      {"format 5: replaced", "PCB FILE 5", hugeHoles, 1, 1, 2},
+      {"format 4: used, so checked", "PCB FILE 4", hugeHoles, 0, 0, 0},
+      {"format 5: still an integer", "PCB FILE 5", "FV\n0 0 60 4x\n", 0, 0, 0},
+      {"format 5: beyond 32 bits", "PCB FILE 5", "FV\n0 0 60 2147483648\n", 0, 0, 0},
+      {"format 5: the size is used", "PCB FILE 5", "FV\n0 0 999999 40\n", 0, 0, 0},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Host().Reset();
+    EXPECT_EQ(Import(WriteFile("h" + std::to_string(i++) + ".pcb", c.header + "\n" + c.body)),
+              c.result);
+    const auto vias = OnBoard(okVia);
+    const auto pads = OnBoard(okPad);
+    ASSERT_EQ(vias.size(), c.vias);
+    ASSERT_EQ(pads.size(), c.pads);
+    if (c.vias == 0) continue;
+    EXPECT_EQ(vias[0]->HoleSize, U(32));
+    EXPECT_EQ(vias[0]->Size, U(60));
+    EXPECT_EQ(pads[0]->HoleSize, U(32));
+    EXPECT_EQ(pads[1]->HoleSize, 0);
   }
 }
 
@@ -386,10 +423,30 @@ TEST_F(SarnovikImport, TheLastNetNamingAPlaneWins) {
   EXPECT_EQ(PlaneNetName(1), "B");
 }
 
-TEST_F(SarnovikImport, ANetDefinitionCutOffAfterItsNameMakesNoNet) {
-  EXPECT_EQ(ImportText("PCB FILE 4\nFT\n0 0 10 10 10 1\nNETDEF\nGND\n"), 0);
-  EXPECT_TRUE(OnBoard(okNet).empty());
-  EXPECT_EQ(OnBoard(okTrack).size(), 1u);
+TEST_F(SarnovikImport, ANetDefinitionCutOffBeforeItsNodeListMakesNoNet) {
+  struct Case {
+    std::string tail;  // after "NETDEF"
+    uint8_t result;
+    size_t nets;
+  };
+  const Case cases[] = {
+      {"\nGND", 0, 0},          {"\nGND\n", 0, 0},        {"\nGND\n(", 0, 0},
+      {"\nGND\n(\n", 0, 0},     {"\nGND\r\n(\r\n", 0, 0}, {"\nGND\n(\n\x1a)\n", 0, 0},
+      // Once the node list has begun, the net is made.
+      {"\nGND\n(\n)", 1, 1},    {"\nGND\n(\nU1-1", 1, 1},
+  };
+  int i = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    Host().Reset();
+    const std::string path =
+        WriteFile("n" + std::to_string(i++) + ".pcb", "PCB FILE 4\nFT\n0 0 10 10 10 1\nNETDEF" + c.tail);
+    EXPECT_EQ(Import(path), c.result);
+    EXPECT_EQ(OnBoard(okNet).size(), c.nets);
+    EXPECT_EQ(OnBoard(okTrack).size(), 1u);
+    ASSERT_FALSE(Host().Progress().empty());
+    EXPECT_TRUE(Host().Progress().back().Finished);
+  }
 }
 
 TEST_F(SarnovikImport, ProgressRunsTwiceWithTheCountedTotal) {

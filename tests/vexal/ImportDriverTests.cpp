@@ -188,8 +188,13 @@ TEST_F(ImportDriver, AFileThatCannotBeReadAfterRecognitionAnswersFalseWithTheIOE
 }
 
 TEST_F(ImportDriver, NoFileNameAtAllIsNotRecognised) {
+  const hostapi::ShortString empty("");
   EXPECT_EQ(Modules().Import(nullptr, nullptr), 0);
+  EXPECT_EQ(Modules().Import(nullptr, empty.Bytes.data()), 0);
   EXPECT_FALSE(Import(""));
+  // The second text is not used, so a null one changes nothing.
+  const hostapi::ShortString name(WriteFile("second-null.pcb", kSmallBoard));
+  EXPECT_EQ(Modules().Import(name.Bytes.data(), nullptr), 1);
 }
 
 }  // namespace

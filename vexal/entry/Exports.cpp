@@ -1,5 +1,8 @@
 // The functions the editor calls by name when it uses LoadVexal as a file
 // importer, and the module's load-time step.
+#include <cstdint>
+#include <string>
+
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbApiAbi.h"
 #include "hostapi/ShortString.h"
@@ -20,6 +23,11 @@ namespace {
 
 const char kImporterDescription[] = "KIVO ASCII files (*.PCB)";
 
+// A text argument of the host; a null pointer is the empty text.
+std::string TextArgument(const uint8_t* text) {
+  return text ? hostapi::FromShortString(text) : std::string();
+}
+
 // Nothing else runs at load: bind the host client and the host PCB API.
 [[gnu::constructor]] void OnLoad() { hostclient::OnModuleLoad(); }
 
@@ -34,7 +42,7 @@ PCB_EXPORT const char* PCBAPI_CALL GetPcbImporterDescription() {
 
 PCB_EXPORT uint8_t PCBAPI_CALL RecognisedPCBFile(const uint8_t* fileName) {
   try {
-    return vexal::IsVexalAsciiFile(hostapi::FromShortString(fileName)) ? 1 : 0;
+    return vexal::IsVexalAsciiFile(vexal::TextArgument(fileName)) ? 1 : 0;
   } catch (...) {
     return 0;
   }
@@ -44,8 +52,8 @@ PCB_EXPORT uint8_t PCBAPI_CALL RecognisedPCBFile(const uint8_t* fileName) {
 // the host: any failure answers false.
 PCB_EXPORT uint8_t PCBAPI_CALL ImportFileIntoPcb(const uint8_t* fileName, const uint8_t* second) {
   try {
-    const std::string name = fileName ? hostapi::FromShortString(fileName) : std::string();
-    const std::string other = second ? hostapi::FromShortString(second) : std::string();
+    const std::string name = vexal::TextArgument(fileName);
+    const std::string other = vexal::TextArgument(second);
     return vexal::ImportFileIntoPcb(name, other) ? 1 : 0;
   } catch (...) {
     return 0;
