@@ -506,6 +506,20 @@ TEST_F(FieldLibraries, ASymbolLibrarySaysOnceWhyNoComponentHasAFootprint) {
   EXPECT_TRUE(pcbhosttest::Contains(report, "Component NAND2 does not have PCB footprint definition and will be skipped"));
 }
 
+TEST_F(FieldLibraries, EveryComponentDrawnFromOnePatternGetsItsTexts) {
+  const std::string path = Write(
+      "shared.lia", "VEXAL_ASCII \"shared.lia\"\r\n(library \"L\"\r\n"
+                    "(patternDef \"COIL\" (multiLayer (pad (padNum 1) (pt 0 0)))\r\n"
+                    "  (layerContents (layerNumRef 6) (text (pt 0 0) \"+\\rL\")))\r\n"
+                    "(compDef \"L1\" (originalName \"L1\") (attachedPattern (patternName \"COIL\")))\r\n"
+                    "(compDef \"L2\" (originalName \"L2\") (attachedPattern (patternName \"COIL\")))\r\n)\r\n");
+  const auto r = Run("run LoadKIVOPCB LoadKIVOPCBLibrary " + pcbhosttest::Quote("FileName=" + path) + " --quiet");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The pad and the two lines of the text, in each.
+  EXPECT_TRUE(pcbhosttest::Contains(r.out, "component: L1 (3 objects)")) << r.out;
+  EXPECT_TRUE(pcbhosttest::Contains(r.out, "component: L2 (3 objects)")) << r.out;
+}
+
 TEST_F(FieldLibraries, AComponentIsNeverDrawnIntoAnotherAndItsLossIsReported) {
   const std::string pad = "(multiLayer (pad (padNum 1) (pt 0 0)))";
   const std::string longName(300, 'L');
