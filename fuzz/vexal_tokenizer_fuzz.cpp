@@ -36,9 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   parser.BuildKeywordTable();
   // The first byte picks the order in which the readers take turns.
   const unsigned pattern = size ? data[0] : 0;
-  // Each turn takes at least one byte or reaches the end (the name reader may
-  // leave a bracket in the stream, so its turn goes on with NextToken, as its
-  // caller does): the number of turns is bounded by the size.
+  // Each turn takes at least one byte or reaches the end: the number of turns
+  // is bounded by the size.
   const size_t limit = 2 * size + 16;
   size_t calls = 0;
   while (!parser.EndOfFile()) {
@@ -49,8 +48,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!ValidToken(token)) __builtin_trap();
         break;
       }
-      case 1: parser.ReadInteger(); break;
-      case 2: parser.ReadReal(); break;
+      // A value reader leaves a bracket in the stream, so its turn goes on
+      // with NextToken, as its caller's loop does.
+      case 1:
+        parser.ReadInteger();
+        if (!ValidToken(parser.NextToken())) __builtin_trap();
+        break;
+      case 2:
+        parser.ReadReal();
+        if (!ValidToken(parser.NextToken())) __builtin_trap();
+        break;
       default:
         if (parser.ReadNetClassName().size() > 255) __builtin_trap();
         if (!ValidToken(parser.NextToken())) __builtin_trap();

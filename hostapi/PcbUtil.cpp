@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "hostapi/Decimal.h"
 #include "hostapi/HostPcbApi.h"
 
 namespace hostapi {
@@ -41,6 +42,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // optional fraction (at least one digit), optional exponent. False for
 // anything else, so "inf", "nan", hex forms and trailing characters are refused.
 bool ReadDecimal(std::string_view text, double& value) {
+  if (ExactDecimal(text, value)) return true;
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
   size_t digits = 0;

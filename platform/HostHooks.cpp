@@ -37,21 +37,22 @@ const PlatformHostHooks* Hooks() {
 
 }  // namespace
 
-bool EscapeKeyDown() {
-  // Fast path: readers poll the key at every character, so the host's hook is
-  // resolved once per process (at the first poll) and then called directly.
-  using EscapeHook = decltype(PlatformHostHooks::EscapeKeyDown);
-  struct Source {
-    bool host = false;
-    EscapeHook hook = nullptr;
-  };
-  static const Source source = [] {
-    const PlatformHostHooks* hooks = Hooks();
-    return Source{HostHasHooks(), hooks ? hooks->EscapeKeyDown : nullptr};
+EscapeKeyPoll EscapeKeyPoller() {
+  // Readers poll the key at every character, so the host's hook is resolved
+  // once per process (at the first poll) and then called directly.
+  static const EscapeKeyPoll poll = [] {
+    EscapeKeyPoll p;
+    if (!HostHasHooks()) {
+      p.Native = native::EscapeKeyDown;
+    } else if (const PlatformHostHooks* hooks = Hooks()) {
+      p.Hook = hooks->EscapeKeyDown;
+    }
+    return p;
   }();
-  if (!source.host) return native::EscapeKeyDown();
-  return source.hook && source.hook() != 0;
+  return poll;
 }
+
+bool EscapeKeyDown() { return EscapeKeyPoller().Down(); }
 
 int DeliverPendingMessages() {
   if (!HostHasHooks()) return native::DeliverPendingMessages();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PlatformHostAbi.h"
+
 namespace platform {
 
 // ---- Modules ---------------------------------------------------------------
@@ -41,6 +43,16 @@ void UnloadModule(ModuleHandle module);
 // ---- Keyboard and the message queue ----------------------------------------
 
 bool EscapeKeyDown();
+
+// The Escape key for a reader that polls it at every character: resolved
+// once, then one direct call per poll (the host program's hook, or the
+// system's keyboard state when the program gives no hooks).
+struct EscapeKeyPoll {
+  decltype(PlatformHostHooks::EscapeKeyDown) Hook = nullptr;
+  bool (*Native)() = nullptr;
+  bool Down() const { return Hook ? Hook() != 0 : (Native && Native()); }
+};
+EscapeKeyPoll EscapeKeyPoller();
 
 // Takes every queued message off the thread's queue and delivers each to its
 // window; answers how many were delivered.

@@ -3,7 +3,9 @@
 // has; a section without one is skipped token by token), with the progress
 // display and the Escape key polled at every character, as an import reads a
 // file before its translation. Reports MB/s and the peak memory of the
-// process.
+// process, and the same figures of the bare split of the file into brackets,
+// strings and words (bench/reference/BareSplit.h), run by turns with the read
+// so that both see the same machine, and their ratio.
 //
 //   vexal_read_bench FILE [--host PATH-TO-libTarvex.so] [--repeat N]
 //
@@ -19,6 +21,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/reference/BareSplit.h"
 #include "hostapi/HostPcbApi.h"
 #include "platform/Platform.h"
 #include "platform/PlatformHostAbi.h"
@@ -66,8 +69,13 @@ int main(int argc, char** argv) {
   std::printf("file %s: %.1f MB; host module %s; memory before reading %.1f MB\n", path.c_str(), megabytes,
               hostLoaded ? host.c_str() : "none (progress calls do nothing)", baseline);
 
-  double best = 1e30;
+  double best = 1e30, bestSplit = 1e30;
+  benchref::SplitCounts split;
   for (int run = 0; run < repeat; ++run) {
+    const auto splitStart = std::chrono::steady_clock::now();
+    split = benchref::BareSplit(path.c_str());
+    bestSplit = std::min(bestSplit, std::chrono::duration<double>(std::chrono::steady_clock::now() - splitStart).count());
+    if (!split.Read) return 2;
     const auto start = std::chrono::steady_clock::now();
     TReportManager report;
     TVexalParser parser(path);
@@ -87,5 +95,9 @@ int main(int argc, char** argv) {
   const double peak = PeakMegabytes();
   std::printf("best: %.0f MB/s; peak memory %.1f MB (%.2f x the file)\n", megabytes / best, peak,
               peak / megabytes);
+  std::printf("bare split (%lld brackets, %lld strings, %lld words), best of %d: %.0f MB/s; the read reaches "
+              "%.2f of it (1/%.1f)\n",
+              static_cast<long long>(split.Brackets), static_cast<long long>(split.Strings),
+              static_cast<long long>(split.Words), repeat, megabytes / bestSplit, bestSplit / best, best / bestSplit);
   return 0;
 }

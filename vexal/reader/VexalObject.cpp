@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "hostapi/BoardLookup.h"
+#include "hostapi/Decimal.h"
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbUtil.h"
 #include "vexal/report/ReportManager.h"
@@ -23,9 +24,14 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int32_t CoordTextToUnits(std::string_view text, uint8_t units) {
+  // Most coordinates are plain numbers: converted at once.
+  if (double value = 0; hostapi::ExactDecimal(text, value)) {
+    const int32_t converted = units == kUnitsMillimetres ? hostapi::MmToUnits(value) : hostapi::MilsToUnits(value);
+    if (units != kUnitsInches) return converted;
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{converted} * 1000, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+  }
   // A unit in the text itself decides the conversion of this value alone.
-  // Most coordinates are bare numbers: without a letter there is no unit to
-  // look for, and no upper-cased copy is built.
   bool unitInText = false;
   if (std::any_of(text.begin(), text.end(), IsAsciiLetter)) {
     std::string upper;

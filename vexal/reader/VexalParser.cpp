@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include "hostapi/Decimal.h"
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/ShortString.h"
 #include "platform/Platform.h"
@@ -100,6 +101,7 @@ TVexalParser::TVexalParser(const std::string& fileName) {
   }
   // Our own blocks are large; the stream's buffer would only copy them again.
   std::setvbuf(File, nullptr, _IONBF, 0);
+  Escape = platform::EscapeKeyPoller();
   Capacity = static_cast<size_t>(std::min<int64_t>(FileSize + 1, kBlockSize));
   Buffer = std::make_unique<uint8_t[]>(Capacity);
   UpdateEndIndex();
@@ -119,6 +121,22 @@ TVexalParser::~TVexalParser() {
 void TVexalParser::UpdateEndIndex() {
   const int64_t end = FileSize - BufferOffset;
   EndIndex = end <= 0 ? 0 : static_cast<size_t>(end);
+  FastEnd = std::min(Length, EndIndex > 0 ? EndIndex - 1 : 0);
+}
+
+uint8_t TVexalParser::ReadCharAtEdge() {
+  if (!File) return Current;
+  if (!UserAborted && Escape.Down()) AskAbort();
+  if (Index < Length) {
+    Current = Buffer[Index++];
+    GotByte = true;
+  } else {
+    TakeByteAfterRefill();
+  }
+  if (GotByte && (Current == kLineFeed || Current == kCarriageReturn)) CountLineEnd();
+  if (PercentStep) PercentStep();
+  if (Index >= EndIndex || AtEnd) ReachedEnd();
+  return Current;
 }
 
 bool TVexalParser::Refill() {
@@ -246,14 +264,27 @@ void TVexalParser::SetToken(const char* text, size_t length) {
   std::copy_n(text, TokenLength, TokenBuffer.data());
 }
 
+namespace {
+
+constexpr TCharSet MakeSeparatorsAndLineEnds() {
+  TCharSet set;
+  for (const uint8_t c : {uint8_t{32}, uint8_t{9}, uint8_t{11}, uint8_t{12}, kCR, kLF}) set.Include(c);
+  return set;
+}
+constexpr TCharSet kSeparatorsAndLineEnds = MakeSeparatorsAndLineEnds();
+
+}  // namespace
+
 uint8_t TVexalParser::SkipSeparators() {
   uint8_t c = kSpace;
   while (!AtEnd) {
+    // The bytes of the buffer in one run, then one at its edge.
+    if (TakeRun([](uint8_t b) { return kSeparatorsAndLineEnds.Contains(b); })) return Current;
     c = ReadChar();
-    if (!IsSeparator(c) && c != kCR && c != kLF) break;
+    if (!kSeparatorsAndLineEnds.Contains(c)) break;
   }
   // At the end of the file a separator or line end is answered as a space.
-  if (c == kCR || c == kLF || IsSeparator(c)) c = kSpace;
+  if (kSeparatorsAndLineEnds.Contains(c)) c = kSpace;
   return c;
 }
 
@@ -261,11 +292,17 @@ void TVexalParser::ReadQuotedString() {
   std::array<char, kTokenMax> raw;
   size_t length = 0;
   uint8_t previous = '"';
-  while (!AtEnd) {
-    const uint8_t c = ReadChar();
-    if (!GotByte || (c == '"' && previous != '\\')) break;
+  // A byte of the string: kept (up to the limit) unless it is the closing quote.
+  const auto inside = [&](uint8_t c) {
+    if (c == '"' && previous != '\\') return false;
     if (length < kTokenMax) raw[length++] = static_cast<char>(c);
     previous = c;
+    return true;
+  };
+  while (!AtEnd) {
+    if (TakeRun(inside)) break;
+    const uint8_t c = ReadChar();
+    if (!GotByte || !inside(c)) break;
   }
   const std::string text = Unescape(std::string_view(raw.data(), length));
   SetToken(text.data(), text.size());
@@ -273,8 +310,18 @@ void TVexalParser::ReadQuotedString() {
 
 void TVexalParser::ReadWord(uint8_t c, const TCharSet& terminators) {
   size_t length = 0;
+  const auto inWord = [&](uint8_t b) {
+    if (terminators.Contains(b)) return false;
+    if (length < kTokenMax) TokenBuffer[length++] = static_cast<char>(b);
+    return true;
+  };
   while (!terminators.Contains(c) && !AtEnd) {
     if (length < kTokenMax) TokenBuffer[length++] = static_cast<char>(c);
+    // The rest of the word in the buffer in one run, up to its terminator.
+    if (TakeRun(inWord)) {
+      c = Current;
+      break;
+    }
     c = ReadChar();
   }
   if (c == '(' || c == ')') {
@@ -286,7 +333,7 @@ void TVexalParser::ReadWord(uint8_t c, const TCharSet& terminators) {
   TokenLength = length;
 }
 
-int32_t TVexalParser::ReadToken(const TCharSet& terminators, bool bracketStays) {
+int32_t TVexalParser::ReadToken(const TCharSet& terminators, bool bracketStays, bool number) {
   const uint8_t c = SkipSeparators();
   TokenLine = Lines + 1;
   if (c == '(' || c == ')') {
@@ -301,7 +348,7 @@ int32_t TVexalParser::ReadToken(const TCharSet& terminators, bool bracketStays) 
     return tkQuotedString;
   }
   ReadWord(c, terminators);
-  return LookupKeyword(TokenView());
+  return number ? tkWord : LookupKeyword(TokenView());
 }
 
 int32_t TVexalParser::NextToken() { return ReadToken(kWordTerminators); }
@@ -309,19 +356,19 @@ int32_t TVexalParser::NextToken() { return ReadToken(kWordTerminators); }
 int32_t TVexalParser::NextValueToken() { return ReadToken(kWordTerminators, true); }
 
 int32_t TVexalParser::ReadInteger() {
-  const int32_t token = ReadToken(kNumberTerminators, true);
+  const int32_t token = ReadToken(kNumberTerminators, true, true);
   if (token == tkOpenBracket || token == tkCloseBracket) return kBadInteger;
   return TextToInteger(TokenView());
 }
 
 double TVexalParser::ReadReal() {
-  const int32_t token = ReadToken(kNumberTerminators, true);
+  const int32_t token = ReadToken(kNumberTerminators, true, true);
   if (token == tkOpenBracket || token == tkCloseBracket) return kBadReal;
   return TextToReal(TokenView());
 }
 
 std::string_view TVexalParser::ReadNumberText() {
-  ReadToken(kNumberTerminators, true);
+  ReadToken(kNumberTerminators, true, true);
   return TokenView();
 }
 
@@ -451,6 +498,7 @@ int32_t TVexalParser::TextToInteger(std::string_view text) {
 }
 
 double TVexalParser::TextToReal(std::string_view text) {
+  if (double value = 0; hostapi::ExactDecimal(text, value)) return value;
   // Check the shape first: from_chars would also take "inf", "nan" and hex forms.
   size_t i = 0;
   const size_t n = text.size();

@@ -93,8 +93,9 @@ class TVexalParser {
   // token is read as NextToken reads it.
   int32_t NextValueToken();
   // The general token reader behind NextToken, NextValueToken, ReadInteger
-  // and ReadReal: `bracketStays` leaves a bracket unread.
-  int32_t ReadToken(const TCharSet& terminators, bool bracketStays = false);
+  // and ReadReal: `bracketStays` leaves a bracket unread; a number reader
+  // (`number`) needs no keyword lookup and answers -1 for any word.
+  int32_t ReadToken(const TCharSet& terminators, bool bracketStays = false, bool number = false);
   // The next value read with the number terminators, converted; kBadInteger
   // (-32000) for a text that is not a 32-bit integer, and for a bracket in
   // its place (which stays in the stream).
@@ -132,19 +133,17 @@ class TVexalParser {
   // step and updates EndOfFile. At the end of the file the last byte stays.
   // Line ends are counted as they are taken (see LineNumber).
   uint8_t ReadChar() {
-    if (!File) return Current;
-    // Once the user has confirmed the abort, the question is not asked again.
-    if (!UserAborted && platform::EscapeKeyDown()) AskAbort();
-    if (Index < Length) {
+    // The usual byte: one of the buffer that is not the file's last.
+    if (Index < FastEnd) {
+      // Once the user has confirmed the abort, the question is not asked again.
+      if (!UserAborted && Escape.Down()) AskAbort();
       Current = Buffer[Index++];
       GotByte = true;
-    } else {
-      TakeByteAfterRefill();
+      if (Current == kLineFeed || Current == kCarriageReturn) CountLineEnd();
+      if (PercentStep) PercentStep();
+      return Current;
     }
-    if (GotByte && (Current == kLineFeed || Current == kCarriageReturn)) CountLineEnd();
-    if (PercentStep) PercentStep();
-    if (Index >= EndIndex || AtEnd) ReachedEnd();
-    return Current;
+    return ReadCharAtEdge();
   }
   // The next byte that is not a separator (space, tab, vertical tab, form
   // feed), without consuming anything and without touching the progress
@@ -198,6 +197,48 @@ class TVexalParser {
   void ReadWord(uint8_t c, const TCharSet& terminators);
   void SetToken(const char* text, size_t length);
   void AskAbort();
+  // ReadChar at the edge of the buffer or of the file: refills, the last
+  // byte, and every call after it.
+  uint8_t ReadCharAtEdge();
+  // Takes the bytes of the buffer before FastEnd as ReadChar does (one poll
+  // of the Escape key and one progress step each, line ends counted) while
+  // `more` answers true for the byte taken. True when `more` answered false
+  // (that byte is taken and is Current); false at FastEnd, where ReadChar
+  // takes over. A run keeps the parser's state in registers across the
+  // host's calls.
+  template <class More>
+  bool TakeRun(More&& more) {
+    const uint8_t* const buffer = Buffer.get();
+    const auto hook = Escape.Hook;
+    const auto native = Escape.Native;
+    const auto step = PercentStep;
+    const size_t end = FastEnd;
+    size_t i = Index;
+    if (i >= end) return false;
+    while (i < end) {
+      if (!UserAborted && (hook ? hook() != 0 : (native && native()))) {
+        Index = i;
+        AskAbort();
+      }
+      const uint8_t c = buffer[i++];
+      if (step) step();
+      if (c == kLineFeed || c == kCarriageReturn) {
+        Index = i;
+        Current = c;
+        CountLineEnd();
+      }
+      if (!more(c)) {
+        Index = i;
+        Current = c;
+        GotByte = true;
+        return true;
+      }
+    }
+    Index = i;
+    Current = buffer[i - 1];
+    GotByte = true;
+    return false;
+  }
   void TakeByteAfterRefill();
   void ReachedEnd();
   uint8_t PeekPastSpaces();
@@ -225,6 +266,10 @@ class TVexalParser {
   // Index at which the read position reaches the file size (may lie beyond
   // the buffer).
   size_t EndIndex = 0;
+  // Below this index ReadChar takes the byte without further checks: the
+  // bytes of the buffer before the file's last one.
+  size_t FastEnd = 0;
+  platform::EscapeKeyPoll Escape;
   // PeekChar remembers its last scan: from any position in [PeekFrom, PeekTo]
   // the answer is PeekResult.
   int64_t PeekFrom = -1;
