@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace pcbhost {
@@ -34,21 +35,29 @@ namespace {
 class Json {
  public:
   explicit Json(CodePage page) : page_(page) {}
-  std::string Text() const { return out_ + "\n"; }
+  // The whole text, ended by a line end; the writer is spent.
+  std::string Take() {
+    out_ += '\n';
+    return std::move(out_);
+  }
 
   void BeginObject(const char* key = nullptr) { Open(key, '{'); }
   void EndObject() { Close('}'); }
   void BeginArray(const char* key = nullptr) { Open(key, '['); }
   void EndArray() { Close(']'); }
 
-  void Int(const char* key, int64_t value) { Value(key, std::to_string(value)); }
+  void Int(const char* key, int64_t value) {
+    char buffer[24];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+    Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
+  }
   void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
   void Null(const char* key) { Value(key, "null"); }
   void Real(const char* key, double value) {
     if (!std::isfinite(value)) return Null(key);
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Value(key, std::string(buffer, r.ptr));
+    Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
   }
   void String(const char* key, const std::string& value) { Value(key, Quote(value)); }
   // A name of the file system: kept when it is UTF-8, else read in the code
@@ -59,7 +68,9 @@ class Json {
   // A length: host units under the key, mils under key + "Mil".
   void Length(const char* key, int32_t units) {
     Int(key, units);
-    Value((std::string(key) + "Mil").c_str(), UnitsAsMils(units));
+    char milKey[64];
+    std::snprintf(milKey, sizeof milKey, "%sMil", key);
+    Value(milKey, UnitsAsMils(units));
   }
   void Layer(const char* key, int layer) {
     BeginObject(key);
@@ -96,13 +107,19 @@ class Json {
   }
   void Prefix(const char* key) {
     if (!first_.empty()) {
-      if (!first_.back()) out_ += ",";
+      if (!first_.back()) out_ += ',';
       first_.back() = false;
-      out_ += "\n" + std::string(first_.size() * 2, ' ');
+      out_ += '\n';
+      out_.append(first_.size() * 2, ' ');
     }
-    if (key) out_ += Quote(key) + ": ";
+    if (key) {
+      // Keys are the writer's own ASCII names: nothing to convert or escape.
+      out_ += '"';
+      out_ += key;
+      out_ += "\": ";
+    }
   }
-  void Value(const char* key, const std::string& text) {
+  void Value(const char* key, std::string_view text) {
     Prefix(key);
     out_ += text;
   }
@@ -114,7 +131,10 @@ class Json {
   void Close(char bracket) {
     const bool empty = first_.back();
     first_.pop_back();
-    if (!empty) out_ += "\n" + std::string(first_.size() * 2, ' ');
+    if (!empty) {
+      out_ += '\n';
+      out_.append(first_.size() * 2, ' ');
+    }
     out_ += bracket;
   }
 
@@ -123,7 +143,20 @@ class Json {
   CodePage page_;
 };
 
-void WriteObject(Json& j, const ITarvexHost& host, THandle handle);
+// What the writing of one document's objects needs: the host, and each
+// net's members, gathered by one walk of the objects (asking the host for
+// each net's members would walk them all once per net).
+struct ObjectContext {
+  explicit ObjectContext(const ITarvexHost& host) : Host(host) {
+    for (THandle h : host.AllObjects())
+      if (const Object* o = host.GetObject(h); o && o->Net != 0 && o->Kind != tarvex::kNet)
+        NetMembers[o->Net].push_back(h);
+  }
+  const ITarvexHost& Host;
+  std::unordered_map<THandle, std::vector<THandle>> NetMembers;
+};
+
+void WriteObject(Json& j, const ObjectContext& context, THandle handle);
 
 void WriteHandle(Json& j, const char* key, THandle handle) {
   if (handle) j.Int(key, handle);
@@ -230,7 +263,8 @@ void WriteRule(Json& j, const Object& o) {
   j.IntArray("record", o.RuleRecord);
 }
 
-void WriteObject(Json& j, const ITarvexHost& host, THandle handle) {
+void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
+  const ITarvexHost& host = context.Host;
   const Object* p = host.GetObject(handle);
   j.BeginObject();
   j.Int("handle", handle);
@@ -361,14 +395,14 @@ void WriteObject(Json& j, const ITarvexHost& host, THandle handle) {
       for (const std::string& s : o.SourceLinks) j.String(nullptr, s);
       j.EndArray();
       j.BeginArray("designator");
-      if (o.DesignatorText) WriteObject(j, host, o.DesignatorText);
+      if (o.DesignatorText) WriteObject(j, context, o.DesignatorText);
       j.EndArray();
       j.BeginArray("comment");
-      if (o.CommentText) WriteObject(j, host, o.CommentText);
+      if (o.CommentText) WriteObject(j, context, o.CommentText);
       j.EndArray();
       WriteBounds(j, host, handle);
       j.BeginArray("primitives");
-      for (THandle h : o.Primitives) WriteObject(j, host, h);
+      for (THandle h : o.Primitives) WriteObject(j, context, h);
       j.EndArray();
       break;
     }
@@ -377,7 +411,8 @@ void WriteObject(Json& j, const ITarvexHost& host, THandle handle) {
       j.Int("netAux1", o.NetAux1);
       j.Int("netAux2", o.NetAux2);
       j.BeginArray("members");
-      for (THandle h : host.ContainerObjects(handle)) j.Int(nullptr, h);
+      if (const auto members = context.NetMembers.find(handle); members != context.NetMembers.end())
+        for (THandle h : members->second) j.Int(nullptr, h);
       j.EndArray();
       break;
     }
@@ -547,7 +582,7 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
   if (!d) {
     j.Null("document");
     j.EndObject();
-    return j.Text();
+    return j.Take();
   }
   j.BeginObject("document");
   j.String("kind", d->Kind);
@@ -556,6 +591,7 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
   j.Bool("current", host.CurrentBoard() == board);
   j.EndObject();
   WriteBoard(j, *d);
+  const ObjectContext context(host);
   if (d->IsLibrary()) {
     j.BeginArray("library");
     for (size_t i = 0; i < d->Library.size(); ++i) {
@@ -563,14 +599,14 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
       j.String("name", d->Library[i].Name);
       j.Bool("current", static_cast<int>(i) == d->CurrentComponent);
       j.BeginArray("objects");
-      for (THandle h : d->Library[i].Objects) WriteObject(j, host, h);
+      for (THandle h : d->Library[i].Objects) WriteObject(j, context, h);
       j.EndArray();
       j.EndObject();
     }
     j.EndArray();
   } else {
     j.BeginArray("objects");
-    for (THandle h : d->Objects) WriteObject(j, host, h);
+    for (THandle h : d->Objects) WriteObject(j, context, h);
     j.EndArray();
   }
   j.BeginObject("counts");
@@ -610,7 +646,7 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
   j.EndArray();
   j.EndObject();
   j.EndObject();
-  return j.Text();
+  return j.Take();
 }
 
 }  // namespace pcbhost
