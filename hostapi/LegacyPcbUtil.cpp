@@ -75,6 +75,16 @@ struct TPadLookup {
 
 TPadLookup PadLookup;
 
+// The component's record, read into the scratch wrapper (once per handle).
+TPcbComponent& ReadComponent(THandle component) {
+  if (!ScratchComponent) ScratchComponent = new TPcbComponent(0);
+  if (ScratchComponent->Handle != component) {
+    ScratchComponent->Handle = component;
+    ScratchComponent->Exchange(qdRead);
+  }
+  return *ScratchComponent;
+}
+
 std::unordered_map<std::string, THandle> ComponentsOn(THandle board, uint8_t layer) {
   if (!ScratchComponent) ScratchComponent = new TPcbComponent(0);
   std::unordered_map<std::string, THandle> first;
@@ -129,12 +139,26 @@ THandle PadOf(const std::unordered_map<std::string, THandle>& components,
 void InvalidatePadLookup() { PadLookup = TPadLookup{}; }
 
 // Only components on the board and pads in components change what the index
-// answers; nets, tracks and the rest leave it as it is.
+// answers; nets, tracks and the rest leave it as it is. A component joins the
+// board last in the host's order, so it is the first of its designator on its
+// side only when none came before it: the index takes it as a walk would,
+// instead of being built again (a file that gives each component's net after
+// it would walk the board once per net).
 void NoteObjectAdded(THandle container, THandle object) {
   if (!PadLookup.Valid) return;
   const uint8_t kind = ObjectKindOf(object);
-  if (kind == okComponent) InvalidatePadLookup();
-  else if (kind == okPad) PadLookup.PadsOf.erase(container);
+  if (kind == okComponent) {
+    if (container != PadLookup.Board) {
+      InvalidatePadLookup();
+      return;
+    }
+    TPcbComponent& component = ReadComponent(object);
+    const std::string designator = ObjectTextOf(component.DesignatorText);
+    if (component.Layer == TopLayer) PadLookup.TopComponents.emplace(designator, object);
+    else if (component.Layer == BottomLayer) PadLookup.BottomComponents.emplace(designator, object);
+  } else if (kind == okPad) {
+    PadLookup.PadsOf.erase(container);
+  }
 }
 
 THandle FindPadByDesignatorPin(THandle board, std::string_view designatorPin) {

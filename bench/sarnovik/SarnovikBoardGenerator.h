@@ -12,6 +12,9 @@ namespace sarnovikbench {
 struct BoardSize {
   int Components = 1000;
   int PadsPerComponent = 8;
+  // The nets of each four components right after them (COMP and NETDEF
+  // records by turns) instead of all nets at the end; the same content.
+  bool NetsAfterTheirComponents = false;
 };
 
 // Writes the board and answers the number of lines written.
@@ -26,6 +29,23 @@ inline int64_t WriteSarnovikBoard(std::ostream& out, const BoardSize& size) {
   const int pitch = 800;  // mil between component origins
   const int half = size.PadsPerComponent / 2 > 0 ? size.PadsPerComponent / 2 : 1;
   line("PCB FILE 4  generated board, ", size.Components, " components");
+  // Nets: pin p of four neighbouring components, for every pin, so that
+  // every pad is on a net; every 50th net has a block.
+  int net = 0;
+  const auto netsOfGroup = [&](int first) {
+    for (int p = 1; p <= size.PadsPerComponent; ++p) {
+      line("NETDEF");
+      line('N', ++net);
+      line('(');
+      for (int k = 0; k < 4; ++k) line('U', first + k + 1, '-', p);
+      line(')');
+      if (net % 50 == 0) {
+        line('{');
+        line("WIDTH 12");
+        line('}');
+      }
+    }
+  };
   for (int c = 0; c < size.Components; ++c) {
     const int x = 500 + (c % columns) * pitch;
     const int y = 500 + (c / columns) * pitch;
@@ -58,6 +78,7 @@ inline int64_t WriteSarnovikBoard(std::ostream& out, const BoardSize& size) {
     line(x - 90, ' ', y - 190, " 30 0 1 ", overlay);
     line('*');
     line("ENDCOMP");
+    if (size.NetsAfterTheirComponents && c % 4 == 3) netsOfGroup(c - 3);
   }
   for (int c = 0; c < size.Components; ++c) {
     const int x = 500 + (c % columns) * pitch;
@@ -81,23 +102,8 @@ inline int64_t WriteSarnovikBoard(std::ostream& out, const BoardSize& size) {
       line(x + 400, ' ', y, " 60 15 8 11");
     }
   }
-  // Nets: pin p of four neighbouring components, for every pin, so that
-  // every pad is on a net; every 50th net has a block.
-  int net = 0;
-  for (int c = 0; c + 3 < size.Components; c += 4) {
-    for (int p = 1; p <= size.PadsPerComponent; ++p) {
-      line("NETDEF");
-      line('N', ++net);
-      line('(');
-      for (int k = 0; k < 4; ++k) line('U', c + k + 1, '-', p);
-      line(')');
-      if (net % 50 == 0) {
-        line('{');
-        line("WIDTH 12");
-        line('}');
-      }
-    }
-  }
+  if (!size.NetsAfterTheirComponents)
+    for (int c = 0; c + 3 < size.Components; c += 4) netsOfGroup(c);
   return lines;
 }
 

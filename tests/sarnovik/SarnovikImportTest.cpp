@@ -414,6 +414,37 @@ TEST_F(SarnovikImport, NetsConnectTheirPadsAndNamePlanes) {
   EXPECT_TRUE(OnBoard(okTrack).empty());
 }
 
+TEST_F(SarnovikImport, NetsBetweenComponentsFindThePadsAWalkOfTheBoardWouldFind) {
+  // Each component followed by a net naming it and the components before it;
+  // a second U1 (top side) and a U2 on the bottom come later: the first
+  // component of a designator on the top side answers, else the bottom's.
+  const auto comp = [](const std::string& designator, int side) {
+    const std::string overlay = side == 8 ? "8" : "7";
+    return "COMP\n" + designator + "\nP\nC\n0 0 40 0 1 7\n0 0 40 0 1 7\n0 0 1 1\n"
+           "CT\n0 0 10 0 8 " + overlay + "\nCP\n0 0 60 60 1 30 1 13\n1\nCP\n0 0 60 60 1 30 1 13\n2\nENDCOMP\n";
+  };
+  const auto net = [](const std::string& name, const std::string& nodes) {
+    return "NETDEF\n" + name + "\n(\n" + nodes + ")\n";
+  };
+  ASSERT_EQ(ImportText("PCB FILE 4\n" + comp("U1", 7) + net("A", "U1-1\n") + comp("U2", 8) +
+                       net("B", "U2-1\nU1-2\n") + comp("U1", 7) + net("C", "U1-1\nU2-2\nU3-1\n") +
+                       comp("U2", 7) + net("D", "U2-1\n")),
+            1);
+  const auto components = OnBoard(okComponent);
+  ASSERT_EQ(components.size(), 4u);
+  EXPECT_EQ(components[1]->Layer, BottomLayer);
+  EXPECT_EQ(NodesOf(*NetNamed("A")), Nodes{});  // its pad went to C, the last net naming it
+  EXPECT_EQ(NodesOf(*NetNamed("B")), (Nodes{"U1-2", "U2-1"}));
+  // The first U1 on the top side; U2 on the bottom while no U2 is on the top.
+  const auto first = PrimitivesOf(*components[0], okPad);
+  EXPECT_EQ(Get(first[0]->Handle).Net, NetNamed("C")->Handle);
+  EXPECT_EQ(PrimitivesOf(*components[2], okPad)[0]->Net, 0u);
+  EXPECT_EQ(PrimitivesOf(*components[1], okPad)[1]->Net, NetNamed("C")->Handle);
+  // Once a top-side U2 exists it answers before the bottom one.
+  EXPECT_EQ(PrimitivesOf(*components[3], okPad)[0]->Net, NetNamed("D")->Handle);
+  EXPECT_EQ(PrimitivesOf(*components[1], okPad)[0]->Net, NetNamed("B")->Handle);
+}
+
 TEST_F(SarnovikImport, TheLastNetNamingAPlaneWins) {
   ASSERT_EQ(ImportText("PCB FILE 4\nFP\n0 0 60 60 1 30 2 13\n1\nFP\n0 0 60 60 1 30 3 13\n2\n"
                        "COMP\nJ1\nP\nC\n0 0 40 0 1 7\n0 0 40 0 1 7\n0 0 1 1\n"
