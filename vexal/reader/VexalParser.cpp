@@ -403,7 +403,10 @@ const TVexalParser::TKeywordItem* TVexalParser::FindItem(std::string_view upperT
   if (!IndexValid) BuildIndex();
   if (upperText.size() > LongestKey || !KeyStarts.Contains(static_cast<uint8_t>(upperText[0])))
     return nullptr;
-  const uint32_t hash = KeyHash(upperText);
+  return FindHashed(upperText, KeyHash(upperText));
+}
+
+const TVexalParser::TKeywordItem* TVexalParser::FindHashed(std::string_view upperText, uint32_t hash) const {
   const size_t mask = KeyIndex.size() - 1;
   for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TIndexSlot& entry = KeyIndex[slot];
@@ -444,9 +447,16 @@ void TVexalParser::AddKeyword(std::string_view text, std::unique_ptr<TKeywordEnt
 
 int32_t TVexalParser::LookupKeyword(std::string_view text) const {
   if (text.empty() || text.size() > kTokenMax) return tkWord;
+  if (!IndexValid) BuildIndex();
+  // Numbers and long names are refused before anything is copied or hashed.
+  if (text.size() > LongestKey || !KeyStarts.Contains(static_cast<uint8_t>(UpperAscii(text[0])))) return tkWord;
   std::array<char, kTokenMax> upper;
-  for (size_t i = 0; i < text.size(); ++i) upper[i] = UpperAscii(text[i]);
-  const TKeywordItem* item = FindItem(std::string_view(upper.data(), text.size()));
+  uint32_t hash = 2166136261u;  // KeyHash of the upper-cased text, in the same pass
+  for (size_t i = 0; i < text.size(); ++i) {
+    upper[i] = UpperAscii(text[i]);
+    hash = (hash ^ static_cast<uint8_t>(upper[i])) * 16777619u;
+  }
+  const TKeywordItem* item = FindHashed(std::string_view(upper.data(), text.size()), hash);
   return item ? item->Entry->Id : tkWord;
 }
 

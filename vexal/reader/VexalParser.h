@@ -247,6 +247,7 @@ class TVexalParser {
   bool Refill();
   int64_t PeekBeyondBuffer(uint8_t* found);
   const TKeywordItem* FindItem(std::string_view upperText) const;
+  const TKeywordItem* FindHashed(std::string_view upperText, uint32_t hash) const;
   void BuildIndex() const;
   void UpdateEndIndex();
 
