@@ -24,11 +24,12 @@ using tarvex::TheModel;
 
 namespace {
 
-Model& M() { return TheModel(); }
+// The model, taken once when the module loads: every exported function
+// reaches it, the progress step once per character a reader takes, so not
+// through TheModel()'s guard at every call.
+Model& gModel = TheModel();
 
-// Fast path for the progress step, which readers make once per character:
-// the model is taken once when the module loads, not through TheModel().
-Model& gProgressModel = TheModel();
+Model& M() { return gModel; }
 
 template <class... P>
 bool NonNull(P*... p) {
@@ -1241,7 +1242,7 @@ PCB_EXPORT void PCBAPI_CALL PcbApi_Percent_Init(const uint8_t* title, int32_t to
   }
 }
 
-PCB_EXPORT void PCBAPI_CALL PcbApi_Percent_Update(void) { gProgressModel.PercentUpdate(); }
+PCB_EXPORT void PCBAPI_CALL PcbApi_Percent_Update(void) { gModel.PercentUpdate(); }
 
 PCB_EXPORT void PCBAPI_CALL PcbApi_Percent_Finish(void) {
   try {
