@@ -4,19 +4,21 @@
 #include <fstream>
 #include <iostream>
 
+#include "bench/GeneratorArguments.h"
 #include "bench/sarnovik/SarnovikBoardGenerator.h"
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: sarnovik_generate COMPONENTS OUT.pcb\n";
+  long long components = 0;
+  const char* problem = argc != 3                                                 ? "two arguments are needed"
+                        : !benchargs::WholeNumber(argv[1], 1, 10000000, components) ? "COMPONENTS must be a whole number from 1 to 10000000"
+                        : !benchargs::OutputName(argv[2])                         ? "OUT.pcb must not be an option"
+                                                                                  : nullptr;
+  if (problem) {
+    std::cerr << "sarnovik_generate: " << problem << "\nusage: sarnovik_generate COMPONENTS OUT.pcb\n";
     return 2;
   }
   sarnovikbench::BoardSize size;
-  size.Components = std::atoi(argv[1]);
-  if (size.Components < 1) {
-    std::cerr << "COMPONENTS must be at least 1\n";
-    return 2;
-  }
+  size.Components = static_cast<int>(components);
   std::ofstream out(argv[2], std::ios::binary);
   if (!out) {
     std::cerr << "cannot write " << argv[2] << "\n";
