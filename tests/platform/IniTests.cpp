@@ -48,17 +48,18 @@ TEST(Ini, WriteChangesOneKeyAndKeepsEverythingElse) {
   const std::string before = "; keep me\r\n[A]\r\nx=1\r\ny=2\r\n\r\n[B]\r\nx=3\r\n";
   Write(f, before);
 
+  // The key keeps its spelling in the file.
   ASSERT_TRUE(platform::IniWriteString(f, "a", "Y", "20"));
-  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\nY=20\r\n\r\n[B]\r\nx=3\r\n");
+  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\ny=20\r\n\r\n[B]\r\nx=3\r\n");
 
   // A new key goes to the end of its section, before the blank line.
   ASSERT_TRUE(platform::IniWriteString(f, "A", "z", "9"));
-  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\nY=20\r\nz=9\r\n\r\n[B]\r\nx=3\r\n");
+  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\ny=20\r\nz=9\r\n\r\n[B]\r\nx=3\r\n");
 
   // A new section is appended.
   ASSERT_TRUE(platform::IniWriteString(f, "C", "k", "v"));
-  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\nY=20\r\nz=9\r\n\r\n[B]\r\nx=3\r\n\r\n[C]\r\nk=v\r\n");
-  EXPECT_EQ(platform::IniReadKeys(f, "A"), (std::vector<std::string>{"x", "Y", "z"}));
+  EXPECT_EQ(Read(f), "; keep me\r\n[A]\r\nx=1\r\ny=20\r\nz=9\r\n\r\n[B]\r\nx=3\r\n\r\n[C]\r\nk=v\r\n");
+  EXPECT_EQ(platform::IniReadKeys(f, "A"), (std::vector<std::string>{"x", "y", "z"}));
 }
 
 TEST(Ini, WriteKeepsLineFeedFilesAndCreatesNewFiles) {

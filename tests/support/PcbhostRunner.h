@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -119,9 +120,11 @@ class PcbhostTest : public ::testing::Test {
   }
 
   // pcbhost ARGS in the test's folder, with `environment` besides the
-  // application-data folder.
+  // application-data folder (unless `environment` names one of its own).
   Result Run(const std::string& args, Environment environment = {}) const {
-    environment.emplace_back("PCBIMPORT_APPDATA", (folder / "appdata").string());
+    const bool own = std::any_of(environment.begin(), environment.end(),
+                                 [](const auto& v) { return v.first == "PCBIMPORT_APPDATA"; });
+    if (!own) environment.emplace_back("PCBIMPORT_APPDATA", (folder / "appdata").string());
     return RunPcbhost(folder, args, environment);
   }
 
