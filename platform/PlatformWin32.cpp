@@ -217,15 +217,15 @@ bool MakeFolders(const std::string& path, std::string* error) {
   size_t first = 0;
   if (native.size() >= 2 && native[1] == ':') {
     first = 2;
-  } else if (native.rfind("\\", 0) == 0) {
-    const size_t server = native.find('\', 2);
-    const size_t share = server == std::string::npos ? server : native.find('\', server + 1);
+  } else if (native.rfind("\\\\", 0) == 0) {
+    const size_t server = native.find('\\', 2);
+    const size_t share = server == std::string::npos ? server : native.find('\\', server + 1);
     first = share == std::string::npos ? native.size() : share;
   }
   for (size_t end = first + 1; end <= native.size(); ++end) {
-    if (end < native.size() && native[end] != '\') continue;
+    if (end < native.size() && native[end] != '\\') continue;
     const std::string part = native.substr(0, end);
-    if (part.back() == '\') continue;
+    if (part.back() == '\\') continue;
     const DWORD attributes = GetFileAttributesA(part.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
       if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return fail(part, ERROR_DIRECTORY);
