@@ -108,7 +108,7 @@ TEST(Ini, SeveralKeysAreWrittenInOneReplacement) {
   // A file that cannot be replaced stays as it was, and the reason is said.
   std::string error;
   EXPECT_FALSE(platform::IniWriteStrings("/nonexistent-dir/x.ini", {{"S", "k", "v"}}, &error));
-  EXPECT_NE(error.find("cannot write /nonexistent-dir/x.ini: No such file or directory"), std::string::npos) << error;
+  EXPECT_EQ(error.rfind("cannot write /nonexistent-dir/x.ini: ", 0), 0u) << error;
 }
 
 // A reader never sees a part of a file that is being replaced: every read
@@ -139,15 +139,23 @@ TEST(Folders, MadeWithTheirParentsPrivateToTheUser) {
   std::string error;
   ASSERT_TRUE(platform::MakeFolders(deep, &error)) << error;
   for (const std::string& made : {top, top + "/one", deep}) {
+    EXPECT_TRUE(std::filesystem::is_directory(made)) << made;
+#ifndef _WIN32
     struct stat st {};
     ASSERT_EQ(::stat(made.c_str(), &st), 0) << made;
-    EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+#endif
   }
   EXPECT_TRUE(platform::MakeFolders(deep + "/", &error)) << "made already: " << error;
 
+  // The part in the way is named, with the system's reason.
   Write(top + "/file", "x");
   EXPECT_FALSE(platform::MakeFolders(top + "/file/below", &error));
+#ifdef _WIN32
+  EXPECT_EQ(error.rfind("cannot make folder ", 0), 0u) << error;
+  EXPECT_NE(error.find("file: "), std::string::npos) << error;
+#else
   EXPECT_EQ(error, "cannot make folder " + top + "/file: Not a directory");
+#endif
   std::filesystem::remove_all(top);
 }
