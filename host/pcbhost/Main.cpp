@@ -3,6 +3,8 @@
 // name, as the editor does, looks the plug-in's exports up by name and calls
 // them through pointers.
 //
+//   pcbhost --help | -h | help [COMMAND]    (pcbhost COMMAND --help: its options)
+//   pcbhost --version
 //   pcbhost describe PLUGIN
 //   pcbhost recognise FILE [--plugin PLUGIN]
 //   pcbhost run SERVER COMMAND [NAME=VALUE]... (host/pcbhost/RunCommand.h)
@@ -26,7 +28,9 @@
 // person at a terminal (Console.h) the progress bar is drawn, Escape reaches
 // the plug-in, message boxes are asked, and --interactive lets the person
 // work the dialogs; --map maps rows of the options dialog; --answer answers
-// message boxes. After the import a summary is printed: the result, the
+// message boxes. Outputs that would overwrite the file, its report or each
+// other are refused before anything is loaded. After the import a summary
+// is printed: the outcome (CommandOptions.h, with its exit status), the
 // progress runs, the objects per kind and per layer, what else was made, the
 // report's path and counters when the import wrote one, and the time taken.
 #include <array>

@@ -102,22 +102,9 @@ clientabi::IServerModule* FindServer(const RunOptions& o, std::string& error) {
 // FILE"), or "" for a dismissal.
 std::string AnsweredPath(const std::string& answer) {
   std::string result, path;
-  size_t start = 0;
-  while (start <= answer.size()) {
-    size_t end = answer.find('|', start);
-    if (end == std::string::npos) end = answer.size();
-    const std::string item = answer.substr(start, end - start);
-    const size_t eq = item.find('=');
-    if (eq != std::string::npos) {
-      std::string name = item.substr(0, eq);
-      name.erase(0, name.find_first_not_of(' '));
-      name.erase(name.find_last_not_of(' ') + 1);
-      if (SameText(name, "Result")) result = item.substr(eq + 1);
-      if (SameText(name, "Path")) path = item.substr(eq + 1);
-    }
-    start = end + 1;
-  }
-  return result == "True" ? path : std::string();
+  if (!standin::ParameterOf(answer, "Result", result) || result != "True") return {};
+  standin::ParameterOf(answer, "Path", path);
+  return path;
 }
 
 // Whether the report at `path` was written since `since`.

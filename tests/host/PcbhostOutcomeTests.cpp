@@ -128,6 +128,14 @@ TEST_F(PcbhostOutcome, HelpForTheProgramAndEachCommand) {
 
 // ---- Outcomes --------------------------------------------------------------------------------
 
+TEST_F(PcbhostOutcome, AnImporterThatAnswersFalseIsSaidSo) {
+  // A record the Sarnovik reader cannot read.
+  Write("bad.pcb", "PCB FILE 4\r\nFT\r\n1 2 3\r\n");
+  const Result r = Run("import bad.pcb");
+  EXPECT_EQ(r.code, 1) << r.err;
+  EXPECT_TRUE(Contains(r.out, "bad.pcb: not imported: LoadSarnovik answered false\n")) << r.out;
+}
+
 TEST_F(PcbhostOutcome, AReportThatCannotBeWrittenIsSaidWithTheReason) {
   const std::string board = Example("vexal/small-board.pcb");
   fs::create_directories(folder / "small-board.rpt");  // a folder where the report goes

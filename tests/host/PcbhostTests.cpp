@@ -174,9 +174,9 @@ TEST_F(Pcbhost, ImportWritesTheSameJsonTwice) {
       "\"vertexCount\": 3",
       "\"net\": \"(No Net)\"",
       "\"title\": \"Loading test board\"",
-      "\"code\": 13",
+      "\"code\": 13,\n        \"name\": \"importStarted\"",
       // The plug-in's server module got the client: it reports the main window (1).
-      "\"code\": 99,\n        \"data\": 1\n",
+      "\"code\": 99,\n        \"name\": \"unknown\",\n        \"data\": 1\n",
   };
   for (const std::string& e : expected) EXPECT_NE(a.find(e), std::string::npos) << e;
 }
