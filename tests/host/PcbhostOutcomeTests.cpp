@@ -5,6 +5,7 @@
 // same moment; and the benchmark generators' arguments.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,14 +209,18 @@ TEST_F(PcbhostOutcome, FilesThatCannotBeImportedSayWhy) {
   const Result r = Run("import " + Quote(fits) + " --quiet");
   EXPECT_EQ(r.code, 0) << r.err;
 
-  // An unreadable file is "cannot read", not "not recognised"; an
-  // administrator reads every file, so only another user can see it.
-  if (::geteuid() != 0) {
-    ::chmod(board.c_str(), 0);
-    const Result denied = Run("import small-board.pcb");
-    EXPECT_EQ(denied.code, 2);
-    EXPECT_TRUE(Contains(denied.err, "cannot read small-board.pcb: Permission denied")) << denied.err;
-  }
+  // An unreadable file is "cannot read", not "not recognised". The
+  // administrator reads every file: a test run as root runs pcbhost as the
+  // user "nobody".
+  ::chmod(board.c_str(), 0);
+  const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+  const int status = std::system(("cd " + Quote(folder.string()) + " && PCBIMPORT_APPDATA=" +
+                                  Quote((folder / "appdata").string()) + " " + asUser +
+                                  Quote(std::string(PCBIMPORT_BIN_DIR) + "/pcbhost") +
+                                  " import small-board.pcb </dev/null >/dev/null 2>denied.txt")
+                                     .c_str());
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+  EXPECT_EQ(Slurp(folder / "denied.txt"), "pcbhost: cannot read small-board.pcb: Permission denied\n");
 }
 
 TEST_F(PcbhostOutcome, PluginListsThatGiveNothingSayWhichFailedAndWhy) {
