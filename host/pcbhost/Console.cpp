@@ -744,7 +744,7 @@ bool Console::Start(const PersonOptions& options, tarvex::ITarvexHost& host, std
         [&s](const std::string& form, const std::string& text, const std::string* lastError) {
           return s.DialogAction(form, text, lastError);
         });
-  if (options.Interactive)
+  if (options.Interactive || options.AskFiles)
     host.SetCommonDialogPrompt([&s](const std::string& request) { return s.CommonDialog(request); });
   return true;
 }

@@ -200,7 +200,8 @@ int RunServerCommand(const std::vector<std::string>& args) {
   if (result == 0) return Fail("the server " + o.Server + " has no command " + o.Command, kExitRefused);
   const Outcome outcome = OutcomeOf(events, !made.empty(), !console.MapProblems().empty(), o.Server);
   if (made.empty()) std::fprintf(info, "no new document\n");
-  if (outcome.Code != kExitOk)
+  // "no new document" says it when nothing else went wrong.
+  if (outcome.Code != kExitOk && outcome.Code != kExitRefused)
     std::fprintf(info, "%s:%s %s\n", serverName.c_str(), o.Command.c_str(), outcome.Words.c_str());
   if (made.empty()) return outcome.Code;
   const int written = WriteOutputs(o, *host, made.front());

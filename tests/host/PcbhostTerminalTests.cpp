@@ -321,6 +321,23 @@ TEST_F(PcbhostTerminal, AServerCommandShowsItsProgressAndDialogsToo) {
   EXPECT_TRUE(Contains(r.out, "new document: PCBLib " + library)) << r.out;
 }
 
+// A load command without a file named anywhere asks for it on the
+// terminal, as the editor shows its file dialog; without a terminal the
+// dialog is dismissed.
+TEST_F(PcbhostTerminal, ALoadCommandWithoutAFileAsksForItOnTheTerminal) {
+  const std::string file = Example("vexal/small-board.pcb");
+  const TerminalRun r = OnTerminal({"run", "LoadKIVOPCB", "LoadKIVOPCBFile", "--quiet"}, "",
+                                   {{"KIVO ASCII File (open), empty to cancel: ", (folder / "nothing.pcb").string() + "\r"},
+                                    {"empty to cancel: ", file + "\r"}});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "! cannot open " + (folder / "nothing.pcb").string())) << r.out;
+  EXPECT_TRUE(Contains(r.out, "new document: PCB " + file)) << r.out;
+
+  const Piped p = WithoutTerminal("run LoadKIVOPCB LoadKIVOPCBFile");
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_TRUE(Contains(p.out, "no new document")) << p.out;
+}
+
 // Escape typed during the import reaches the plug-in, whose question is
 // asked on the terminal; the answer decides.
 TEST_F(PcbhostTerminal, EscapeReachesThePluginAndItsQuestionIsAskedOnTheTerminal) {
