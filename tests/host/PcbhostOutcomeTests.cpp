@@ -262,7 +262,7 @@ TEST_F(PcbhostOutcome, AMapThatCannotBeDoneListsTheValidRowsOrLayers) {
 // the built-in table while the others read it: every one must read a whole
 // table and get every layer object.
 TEST_F(PcbhostOutcome, ImportsStartedTogetherOnAnEmptyFolderEachGetEveryLayer) {
-  const int kRounds = 5, kImports = 4;
+  const int kRounds = 5, kImports = 8;
   for (int round = 0; round < kRounds; ++round) {
     const fs::path appdata = folder / ("round" + std::to_string(round)) / "appdata";
     std::vector<std::string> calls;
