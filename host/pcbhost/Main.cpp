@@ -335,8 +335,7 @@ constexpr char kProgramHelp[] =
     "the importer's defaults), LC_TIME / LANG (the report's date and time).\n";
 
 constexpr char kPluginHelp[] =
-    "  --plugin PLUGIN         the plug-in to use (a name such as LoadVexal, or a path); without it\n"
-    "                          the known plug-ins are asked in turn\n";
+    "  --plugin PLUGIN         the plug-in to use, a name (LoadVexal) or a path; else each known one\n";
 
 constexpr char kImportOptionsHelp[] =
     "  --json OUT              writes everything the document holds as JSON (- for standard output)\n"
@@ -347,8 +346,7 @@ constexpr char kImportOptionsHelp[] =
     "  --dialog-script FILE    plays a script of user actions on the dialogs\n"
     "  --interactive           works the dialogs by hand on the terminal\n"
     "  --map \"NAME=LAYER\"      maps a layer row of the options dialog (repeatable)\n"
-    "  --common-dialog ANSWER  answers one showing of the host's file dialog\n"
-    "                          (\"Result=True|Path=FILE\"; repeatable, in order)\n"
+    "  --common-dialog ANSWER  answers the host's file dialog once (\"Result=True|Path=FILE\"), repeatable\n"
     "  --answer yes|no         answers every message box\n"
     "  --quiet                 leaves the progress bar out\n"
     "  --help, -h              this text\n";
