@@ -103,6 +103,14 @@ int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint
   return hooks->MessageBox(text.c_str(), caption.c_str(), kind);
 }
 
+void TellDialogClosed(const std::string& formName, int32_t modalResult) {
+  const PlatformHostHooks* hooks = Hooks();
+  if (!hooks || !PlatformHostHookPresent(hooks->Size, offsetof(PlatformHostHooks, DialogClosed)) ||
+      !hooks->DialogClosed)
+    return;
+  hooks->DialogClosed(formName.c_str(), modalResult);
+}
+
 std::optional<std::string> HostDialogScript(const std::string& formName) {
   const PlatformHostHooks* hooks = Hooks();
   if (!hooks || !PlatformHostHookPresent(hooks->Size, offsetof(PlatformHostHooks, DialogScript)) ||

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,7 +90,20 @@ int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint
 // (docs/dialog-scripts.md), or nothing when the host gives none.
 std::optional<std::string> HostDialogScript(const std::string& formName);
 
-// ---- Folders and ini files -------------------------------------------------
+// Tells the host how a modal form closed (1 OK, 2 Cancel); nothing when the
+// host does not ask.
+void TellDialogClosed(const std::string& formName, int32_t modalResult);
+
+// ---- Date and time ----------------------------------------------------------
+
+// A date in the user's short date format and a time in the user's long time
+// format: on Windows the formats of the user's default locale; on POSIX
+// those of the process's time locale (LC_TIME), which a host program takes
+// from the environment (setlocale(LC_TIME, "")).
+std::string ShortDateText(const std::tm& t);
+std::string LongTimeText(const std::tm& t);
+
+// ---- Folders and files ------------------------------------------------------
 
 // The user's application-data folder, without a trailing separator. The
 // environment variable PCBIMPORT_APPDATA overrides it (tests use it so that
@@ -101,15 +115,72 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 
 bool MakeFolder(const std::string& path);
 
-// Private-profile ini files. Section and key names are compared without
-// regard to case. A missing file or key reads as the default.
+// Makes a folder with every missing parent, as the platform makes the
+// user's settings folders (POSIX: mode 0700, private to the user, as for
+// the XDG folders). True when the folder is there afterwards; otherwise
+// false with the reason in `error` ("cannot make folder PATH: REASON").
+bool MakeFolders(const std::string& path, std::string* error = nullptr);
+
+// The whole content of a file, read in one go. False when nothing can be
+// read; `exists` then tells whether something stands at the path at all (a
+// folder, a file that cannot be read).
+bool ReadWholeFile(const std::string& path, std::string& content, bool* exists = nullptr);
+
+// Replaces a file's content as one step: the content is written to a new
+// file in the same folder, flushed to the disk and put in place of the file
+// with the system's rename (POSIX rename, Windows MoveFileEx), so that a
+// reader at any moment sees the whole old file or the whole new one, never
+// a part. An existing file keeps its permissions. False with the reason
+// ("cannot write PATH: REASON") when it cannot be done; the file then stays
+// as it was.
+bool ReplaceFileContent(const std::string& path, const std::string& content,
+                        std::string* error = nullptr);
+
+// ---- Ini files ---------------------------------------------------------------
+//
+// Private-profile ini files, read and written as the system's profile
+// functions do where the importer looks: "[Section]" lines and "Key=Value"
+// lines; section and key names compare without regard to case; blanks
+// around names and values are not part of them, and a value in a pair of
+// double or single quotes loses the quotes. A missing file or key reads as
+// the default.
+
+// An ini file read once: every question is answered from the same content,
+// so a file replaced by another process meanwhile cannot give half of one
+// version and half of the other.
+class IniSnapshot {
+ public:
+  static IniSnapshot Read(const std::string& file);
+  // Whether something stood at the path when it was read.
+  bool Exists() const { return exists_; }
+  std::string ReadString(const std::string& section, const std::string& key,
+                         const std::string& defaultValue) const;
+  // The keys of a section in file order.
+  std::vector<std::string> Keys(const std::string& section) const;
+  std::vector<std::string> Sections() const;
+
+ private:
+  std::vector<std::string> lines_;
+  bool exists_ = false;
+};
+
 std::string IniReadString(const std::string& file, const std::string& section,
                           const std::string& key, const std::string& defaultValue);
-// The keys of a section in file order.
 std::vector<std::string> IniReadKeys(const std::string& file, const std::string& section);
 std::vector<std::string> IniReadSections(const std::string& file);
-// Writes one key, keeping all other content of the file as it was; creates
-// the file and the section when needed. False when the file cannot be written.
+
+struct IniEntry {
+  std::string Section, Key, Value;
+};
+
+// Writes the entries in order into the file as one replacement
+// (ReplaceFileContent): an existing key gets the new value and keeps its
+// spelling and line end, a new key goes to the end of its section, a new
+// section to the end of the file; every other line stays byte for byte, and
+// a new file gets CR LF line ends. False with the reason when the file
+// cannot be written (it then stays as it was).
+bool IniWriteStrings(const std::string& file, const std::vector<IniEntry>& entries,
+                     std::string* error = nullptr);
 bool IniWriteString(const std::string& file, const std::string& section, const std::string& key,
                     const std::string& value);
 

@@ -59,6 +59,9 @@ struct PlatformHostHooks {
   // person went away, and the form closes as by its close box.
   const char*(PCBAPI_CALL* DialogAction)(const char* formName, const char* formText,
                                          const char* lastError) = nullptr;
+  // A modal dialog has closed with this result (1 OK, 2 Cancel), so that the
+  // host knows what the user chose.
+  void(PCBAPI_CALL* DialogClosed)(const char* formName, int32_t modalResult) = nullptr;
 };
 
 using PlatformHost_Hooks_t = const PlatformHostHooks*(PCBAPI_CALL*)(void);

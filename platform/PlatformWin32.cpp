@@ -12,7 +12,9 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
 
@@ -145,6 +147,39 @@ int32_t ShowMessageBox(const std::string& text, const std::string& caption, uint
 
 }  // namespace native
 
+namespace {
+
+SYSTEMTIME SystemTimeOf(const std::tm& t) {
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(t.tm_year + 1900);
+  st.wMonth = static_cast<WORD>(t.tm_mon + 1);
+  st.wDayOfWeek = static_cast<WORD>(t.tm_wday);
+  st.wDay = static_cast<WORD>(t.tm_mday);
+  st.wHour = static_cast<WORD>(t.tm_hour);
+  st.wMinute = static_cast<WORD>(t.tm_min);
+  st.wSecond = static_cast<WORD>(std::min(t.tm_sec, 59));
+  return st;
+}
+
+}  // namespace
+
+// The user's default formats, as the system's own short date and long time.
+std::string ShortDateText(const std::tm& t) {
+  const SYSTEMTIME st = SystemTimeOf(t);
+  std::array<char, 128> buffer{};
+  const int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buffer.data(),
+                               static_cast<int>(buffer.size()));
+  return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n - 1)) : std::string();
+}
+
+std::string LongTimeText(const std::tm& t) {
+  const SYSTEMTIME st = SystemTimeOf(t);
+  std::array<char, 128> buffer{};
+  const int n = GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &st, nullptr, buffer.data(),
+                               static_cast<int>(buffer.size()));
+  return n > 0 ? std::string(buffer.data(), static_cast<size_t>(n - 1)) : std::string();
+}
+
 // The shell's application-data folder (special folder 26, CSIDL_APPDATA).
 std::string AppDataFolder() {
   if (const char* over = std::getenv("PCBIMPORT_APPDATA"); over && *over) return over;
@@ -167,6 +202,120 @@ bool MakeFolder(const std::string& path) {
   const DWORD attributes = GetFileAttributesA(native.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES) return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
   return CreateDirectoryA(native.c_str(), nullptr) != 0;
+}
+
+bool MakeFolders(const std::string& path, std::string* error) {
+  const std::string native = WithBackslashes(path);
+  auto fail = [&](const std::string& part, DWORD code) {
+    if (error) *error = "cannot make folder " + part + ": " + SystemErrorText(code);
+    return false;
+  };
+  if (native.empty()) return fail(path, ERROR_PATH_NOT_FOUND);
+  // Each prefix ending before a '\' (and the whole path), from the top
+  // down; a drive ("C:") and the server and share of a UNC path are never
+  // made.
+  size_t first = 0;
+  if (native.size() >= 2 && native[1] == ':') {
+    first = 2;
+  } else if (native.rfind("\\\\", 0) == 0) {
+    const size_t server = native.find('\\', 2);
+    const size_t share = server == std::string::npos ? server : native.find('\\', server + 1);
+    first = share == std::string::npos ? native.size() : share;
+  }
+  for (size_t end = first + 1; end <= native.size(); ++end) {
+    if (end < native.size() && native[end] != '\\') continue;
+    const std::string part = native.substr(0, end);
+    if (part.back() == '\\') continue;
+    const DWORD attributes = GetFileAttributesA(part.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+      if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return fail(part, ERROR_DIRECTORY);
+      continue;
+    }
+    // Another process may make it at the same moment: that is as good.
+    if (!CreateDirectoryA(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return fail(part, GetLastError());
+  }
+  const DWORD attributes = GetFileAttributesA(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+    return fail(path, ERROR_DIRECTORY);
+  return true;
+}
+
+// Opened with every sharing mode, deletion included, so that a reader never
+// keeps a writer from putting a new file in place.
+bool ReadWholeFile(const std::string& path, std::string& content, bool* exists) {
+  content.clear();
+  const std::string native = WithBackslashes(path);
+  const DWORD attributes = GetFileAttributesA(native.c_str());
+  if (exists) *exists = attributes != INVALID_FILE_ATTRIBUTES;
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+  HANDLE file = CreateFileA(native.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  std::array<char, 16384> buffer{};
+  bool ok = true;
+  while (true) {
+    DWORD n = 0;
+    if (!ReadFile(file, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr)) {
+      ok = false;
+      break;
+    }
+    if (n == 0) break;
+    content.append(buffer.data(), n);
+  }
+  CloseHandle(file);
+  if (!ok) content.clear();
+  return ok;
+}
+
+bool ReplaceFileContent(const std::string& path, const std::string& content, std::string* error) {
+  auto fail = [&](DWORD code) {
+    if (error) *error = "cannot write " + path + ": " + SystemErrorText(code);
+    return false;
+  };
+  const std::string native = WithBackslashes(path);
+  const DWORD attributes = GetFileAttributesA(native.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES) {
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) return fail(ERROR_DIRECTORY);
+    if (attributes & FILE_ATTRIBUTE_READONLY) return fail(ERROR_ACCESS_DENIED);
+  }
+  static std::atomic<unsigned> counter{0};
+  const std::string temporary = native + "." + std::to_string(GetCurrentProcessId()) + "." +
+                                std::to_string(counter.fetch_add(1)) + ".tmp";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return fail(GetLastError());
+  DWORD code = 0;
+  size_t done = 0;
+  while (code == 0 && done < content.size()) {
+    DWORD n = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(content.size() - done, 1u << 20));
+    if (!WriteFile(file, content.data() + done, chunk, &n, nullptr))
+      code = GetLastError();
+    else
+      done += n;
+  }
+  if (code == 0 && !FlushFileBuffers(file)) code = GetLastError();
+  CloseHandle(file);
+  // The system's replace. Another program may hold the file open without
+  // letting it be replaced for a moment: a bounded number of tries.
+  for (int attempt = 0; code == 0; ++attempt) {
+    if (MoveFileExA(temporary.c_str(), native.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      break;
+    const DWORD last = GetLastError();
+    if ((last != ERROR_ACCESS_DENIED && last != ERROR_SHARING_VIOLATION) || attempt >= 100) {
+      code = last;
+      break;
+    }
+    Sleep(10);
+  }
+  if (code != 0) {
+    DeleteFileA(temporary.c_str());
+    return fail(code);
+  }
+  return true;
 }
 
 }  // namespace platform

@@ -7,21 +7,24 @@
 #include <iostream>
 #include <string>
 
+#include "bench/GeneratorArguments.h"
 #include "bench/sarnovik/SarnovikBoardGenerator.h"
 
 int main(int argc, char** argv) {
+  long long components = 0;
   const bool alternate = argc == 4 && std::string(argv[3]) == "--nets-after-components";
-  if (argc != 3 && !alternate) {
-    std::cerr << "usage: sarnovik_generate COMPONENTS OUT.pcb [--nets-after-components]\n";
+  const char* problem = argc != 3 && !alternate ? "two arguments are needed, and at most the option after them"
+                        : !benchargs::WholeNumber(argv[1], 1, 10000000, components) ? "COMPONENTS must be a whole number from 1 to 10000000"
+                        : !benchargs::OutputName(argv[2])                         ? "OUT.pcb must not be an option"
+                                                                                  : nullptr;
+  if (problem) {
+    std::cerr << "sarnovik_generate: " << problem
+              << "\nusage: sarnovik_generate COMPONENTS OUT.pcb [--nets-after-components]\n";
     return 2;
   }
   sarnovikbench::BoardSize size;
+  size.Components = static_cast<int>(components);
   size.NetsAfterTheirComponents = alternate;
-  size.Components = std::atoi(argv[1]);
-  if (size.Components < 1) {
-    std::cerr << "COMPONENTS must be at least 1\n";
-    return 2;
-  }
   std::ofstream out(argv[2], std::ios::binary);
   if (!out) {
     std::cerr << "cannot write " << argv[2] << "\n";

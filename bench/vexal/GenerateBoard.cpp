@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 
+#include "bench/GeneratorArguments.h"
 #include "bench/vexal/VexalBoardGenerator.h"
 
 namespace {
@@ -52,11 +53,23 @@ std::string Q(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
+int Usage(const char* program, const char* problem) {
+  std::fprintf(stderr, "%s: %s\nusage: %s OUT.pcb [MEGABYTES=50] [SEED=1]\n       %s --components N OUT.pcb\n",
+               program, problem, program, program);
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  if (argc == 4 && std::string(argv[1]) == "--components") {
+  if (argc < 2) return Usage(argv[0], "no output file given");
+  if (std::string(argv[1]) == "--components") {
+    long long components = 0;
+    if (argc != 4) return Usage(argv[0], "--components takes N and OUT.pcb");
+    if (!benchargs::WholeNumber(argv[2], 1, 10000000, components))
+      return Usage(argv[0], "N must be a whole number from 1 to 10000000");
+    if (!benchargs::OutputName(argv[3])) return Usage(argv[0], "OUT.pcb must not be an option");
     std::ofstream out(argv[3], std::ios::binary | std::ios::trunc);
     vexalbench::BoardSize size;
-    size.Components = std::atoi(argv[2]);
+    size.Components = static_cast<int>(components);
     const vexalbench::BoardCounts counts = vexalbench::WriteVexalBoard(out, size);
     out.close();
     if (!out) {
@@ -69,14 +82,16 @@ int main(int argc, char** argv) {
                 static_cast<long long>(counts.Tracks), static_cast<long long>(counts.Vias));
     return 0;
   }
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s OUT.pcb [MEGABYTES=50] [SEED=1]\n       %s --components N OUT.pcb\n", argv[0],
-                 argv[0]);
-    return 2;
-  }
-  const double megabytes = argc > 2 ? std::atof(argv[2]) : 50.0;
+  if (argc > 4) return Usage(argv[0], "too many arguments");
+  if (!benchargs::OutputName(argv[1])) return Usage(argv[0], (std::string("unknown option ") + argv[1]).c_str());
+  double megabytes = 50.0;
+  long long seed = 1;
+  if (argc > 2 && !benchargs::PositiveNumber(argv[2], 100000.0, megabytes))
+    return Usage(argv[0], "MEGABYTES must be a number above 0 and at most 100000");
+  if (argc > 3 && !benchargs::WholeNumber(argv[3], 0, 4294967295LL, seed))
+    return Usage(argv[0], "SEED must be a whole number from 0 to 4294967295");
   const size_t target = static_cast<size_t>(megabytes * 1024 * 1024);
-  std::mt19937 random(argc > 3 ? static_cast<unsigned>(std::atoi(argv[3])) : 1u);
+  std::mt19937 random(static_cast<unsigned>(seed));
   std::FILE* file = std::fopen(argv[1], "wb");
   if (!file) {
     std::perror(argv[1]);

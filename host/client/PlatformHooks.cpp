@@ -20,6 +20,7 @@ struct HookState {
   std::optional<int32_t> standingAnswer;
   bool echo = true;
   std::vector<MessageBoxRecord> boxes;
+  std::vector<DialogClosing> closed;
   std::deque<PlatformMessage> queue;
   std::vector<PlatformMessage> delivered;
   std::optional<std::string> dialogScript;
@@ -118,9 +119,17 @@ const char* PCBAPI_CALL HookDialogAction(const char* formName, const char* formT
   }
 }
 
+void PCBAPI_CALL HookDialogClosed(const char* formName, int32_t modalResult) {
+  try {
+    State().closed.push_back(DialogClosing{formName ? formName : "", modalResult});
+  } catch (...) {
+  }
+}
+
 const PlatformHostHooks kHooks = {sizeof(PlatformHostHooks), HookEscapeKeyDown, HookMessageBox,
                                   HookPeekMessage, HookDispatchMessage, HookDialogScript,
-                                  HookQueueWaiting, HookPostQueueMessage, HookDialogAction};
+                                  HookQueueWaiting, HookPostQueueMessage, HookDialogAction,
+                                  HookDialogClosed};
 
 }  // namespace
 
@@ -137,6 +146,7 @@ size_t QueuedMessages() { return State().queue.size(); }
 const std::vector<PlatformMessage>& DeliveredMessages() { return State().delivered; }
 void SetDialogScript(std::optional<std::string> script) { State().dialogScript = std::move(script); }
 const std::vector<std::string>& DialogScriptRequests() { return State().dialogRequests; }
+const std::vector<DialogClosing>& ClosedDialogs() { return State().closed; }
 void ResetHooks() { State() = HookState{}; }
 
 }  // namespace standin

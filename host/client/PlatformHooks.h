@@ -66,6 +66,13 @@ using DialogActionSource = std::function<std::optional<std::string>(
     const std::string& formName, const std::string& formText, const std::string* lastError)>;
 void SetDialogActionSource(DialogActionSource source);
 
+// The modal forms that closed, in order, with their results (1 OK, 2 Cancel).
+struct DialogClosing {
+  std::string FormName;
+  int32_t Result = 0;
+};
+const std::vector<DialogClosing>& ClosedDialogs();
+
 // Back to the defaults, with empty logs and queue.
 void ResetHooks();
 

@@ -16,7 +16,32 @@ namespace pcbhost {
 // Exit codes.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitRefused = 1;  // not recognised, no such command, nothing made
-inline constexpr int kExitError = 2;    // bad usage, missing file, unusable plug-in or host module
+inline constexpr int kExitError = 2;    // bad usage, missing file, unusable plug-in or host module,
+                                        // a dialog answer (--map, script step) not played
+inline constexpr int kExitCancelled = 3;        // the options dialog was cancelled
+inline constexpr int kExitAborted = 4;          // the user aborted the load
+inline constexpr int kExitReportNotWritten = 5;  // imported, but the report could not be written
+
+// What the user and the plug-in did during one import, read from the host's
+// logs afterwards.
+struct ImportEvents {
+  bool Cancelled = false;     // the options dialog closed with Cancel
+  bool Aborted = false;       // an abort question was answered Yes
+  std::string ScriptProblem;  // a step of the dialog script that could not be played
+  std::string ReportProblem;  // why the report could not be written
+  std::vector<std::string> OpenedReports;  // reports the host opened (View Report)
+};
+ImportEvents ReadImportEvents();
+
+// The outcome of an import whose plug-in answered `imported`: the exit
+// status and the words of the summary's first line after "FILE: ". A
+// mapping or script step that was asked for and not played comes first,
+// then an abort, a cancelled dialog, the plug-in's answer and the report.
+struct Outcome {
+  int Code = kExitOk;
+  std::string Words;
+};
+Outcome OutcomeOf(const ImportEvents& events, bool imported, bool mapFailed, const std::string& plugin);
 
 // Prints "pcbhost: MESSAGE" on standard error; answers `code`.
 int Fail(const std::string& message, int code = kExitError);
@@ -48,6 +73,14 @@ int TakeCommandOption(const std::vector<std::string>& args, size_t& i, CommandOp
 // False, with the reason, for options that cannot go together.
 bool CheckCommandOptions(const CommandOptions& o, std::string& error);
 
+// False, with the reason, when an output file (--json, --svg) names one of
+// the `inputs` (the files read), the report an import of one of them writes,
+// or the other output: each would be overwritten. Two names are one file
+// when they lead to the same file (links followed) or, for a file that does
+// not exist yet, to the same place.
+bool CheckOutputsSpareFiles(const CommandOptions& o, const std::vector<std::string>& inputs,
+                            std::string& error);
+
 // The user's part in the dialogs: the script that answers every form, or
 // none, and the answers of the host's file dialog. False, with a message,
 // for a script file that cannot be read or holds a line that is no action.
@@ -64,6 +97,11 @@ int WriteOutputs(const CommandOptions& o, const tarvex::ITarvexHost& host, tarve
 // The report an import of `file` writes: the file's path with the extension
 // of its name replaced by "rpt" (as the host's ClientAPI_ForceFileNameExtension).
 std::string ReportPathOf(const std::string& file);
+
+// Prints what became of the report besides its counters: why it could not
+// be written, and each report the host opened (View Report), with its text
+// when `withText` (a person at the terminal).
+void PrintReportEvents(FILE* info, const ImportEvents& events, bool withText);
 
 // Prints the report's path and its four counters.
 void PrintReportCounts(FILE* info, const std::string& path);

@@ -1,8 +1,11 @@
 #include "host/pcbhost/Console.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -60,6 +63,42 @@ std::string Printable(const std::string& utf8, bool lines = false) {
     }
   }
   return out;
+}
+
+// Why a file cannot be opened for reading, or "" when it can.
+std::string ReadProblem(const std::string& path) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return "cannot open " + path + ": it is a folder";
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "cannot open " + path + ": " + std::strerror(errno);
+  std::fclose(f);
+  return {};
+}
+
+// Why a file cannot be written, or "" when it can; nothing is created or
+// changed to find out (an existing file is opened to append, and closed).
+std::string WriteProblem(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) return "cannot write " + path;
+  if (std::filesystem::is_directory(p, ec)) return "cannot write " + path + ": it is a folder";
+  if (std::filesystem::exists(p, ec)) {
+    std::FILE* f = std::fopen(p.string().c_str(), "ab");
+    if (!f) return "cannot write " + path + ": " + std::strerror(errno);
+    std::fclose(f);
+    return {};
+  }
+  const std::filesystem::path folder = p.parent_path();
+  if (!std::filesystem::is_directory(folder, ec))
+    return "cannot write " + path + ": the folder " + folder.string() + " does not exist";
+  return {};
+}
+
+// "A, B, C", or "(none)".
+std::string JoinedList(const std::vector<std::string>& items) {
+  std::string text;
+  for (const std::string& item : items) text += (text.empty() ? "" : ", ") + item;
+  return text.empty() ? "(none)" : text;
 }
 
 int64_t NowMs() {
@@ -344,7 +383,7 @@ struct Console::State {
   // ---- The common file dialog ----
 
   std::optional<std::string> CommonDialog(const std::string& request) {
-    if (!terminal || !options.Interactive) return std::nullopt;
+    if (!terminal || !(options.Interactive || options.AskFiles)) return std::nullopt;
     Interrupt();
     std::string prompt = "File";
     std::string mode = "open";
@@ -359,19 +398,34 @@ struct Console::State {
       if (name == "mode") mode = value == "1" ? "save" : "open";
       if (name == "path") proposed = value;
     }
+    // Enter takes the proposal in brackets; without one an empty answer
+    // cancels, as Escape and the end of input always do.
     const std::string question =
         "\n" + Printable(NameToUtf8(prompt, options.Page)) + " (" + mode + ")" +
-        (proposed.empty() ? "" : " [" + Printable(NameToUtf8(proposed, options.Page)) + "]") +
-        ", empty to cancel: ";
-    std::optional<std::string> line = AskLine(question);
-    // "|" separates the answer's parameters: no file name can hold it here.
-    while (line && line->find('|') != std::string::npos) {
-      terminal::Write("  ! a file name cannot hold \"|\" here\n");
-      line = AskLine(question);
+        (proposed.empty() ? ", empty to cancel: "
+                          : " [" + Printable(NameToUtf8(proposed, options.Page)) + "], Escape to cancel: ");
+    std::optional<std::string> path;
+    while (true) {
+      const std::optional<std::string> line = AskLine(question);
+      if (!line || *line == terminal::kEscapeLine) break;
+      const std::string answer = Trim(*line).empty() ? proposed : Trim(*line);
+      if (answer.empty()) break;
+      // "|" separates the answer's parameters: no file name can hold it here.
+      if (answer.find('|') != std::string::npos) {
+        terminal::Write("  ! a file name cannot hold \"|\" here\n");
+        continue;
+      }
+      const std::string problem = mode == "save" ? WriteProblem(answer) : ReadProblem(answer);
+      if (!problem.empty()) {
+        terminal::Write("  ! " + Printable(problem) + "\n");
+        continue;
+      }
+      path = answer;
+      break;
     }
     Resume();
-    if (!line || *line == terminal::kEscapeLine || Trim(*line).empty()) return std::string("Result=False");
-    return "Result=True|Path=" + Trim(*line);
+    if (!path) return std::string("Result=False");
+    return "Result=True|Path=" + *path;
   }
 
   // ---- Dialogs ----
@@ -387,7 +441,12 @@ struct Console::State {
         for (size_t r = 0; r < grid->Rows.size() && !found; ++r)
           if (!grid->Rows[r].empty() && Lower(grid->Rows[r][0]) == Lower(m.Row)) row = r, found = true;
       if (!found) {
-        mapProblems.push_back("--map " + m.Row + "=" + m.Layer + ": the options dialog has no layer row " + m.Row);
+        std::vector<std::string> rows;
+        if (grid)
+          for (const auto& r : grid->Rows)
+            if (!r.empty() && !r[0].empty()) rows.push_back(r[0]);
+        mapProblems.push_back("--map " + m.Row + "=" + m.Layer + ": the options dialog has no layer row " + m.Row +
+                              "; its rows are: " + JoinedList(rows));
         continue;
       }
       QueueMapRow(row, m.Layer, "--map " + m.Row + "=" + m.Layer + ": ");
@@ -422,6 +481,7 @@ struct Console::State {
       const std::optional<size_t> item = ItemOf(list->Entries, wanted);
       if (!item) {
         problem = what + "the layer drop-down has no layer \"" + wanted + "\"";
+        if (!options.Interactive) problem += "; its layers are: " + JoinedList(list->Entries);
         return std::nullopt;
       }
       return "choose " + std::string(kLayerList) + " #" + std::to_string(*item);
@@ -684,7 +744,7 @@ bool Console::Start(const PersonOptions& options, tarvex::ITarvexHost& host, std
         [&s](const std::string& form, const std::string& text, const std::string* lastError) {
           return s.DialogAction(form, text, lastError);
         });
-  if (options.Interactive)
+  if (options.Interactive || options.AskFiles)
     host.SetCommonDialogPrompt([&s](const std::string& request) { return s.CommonDialog(request); });
   return true;
 }

@@ -31,6 +31,7 @@ struct PersonOptions {
   bool Quiet = false;                // no progress bar
   std::optional<bool> AnswerYes;     // --answer yes|no
   bool Interactive = false;          // dialogs worked on the terminal
+  bool AskFiles = false;             // the host's file dialog asked on a terminal
   std::vector<LayerMap> Maps;        // --map, in order
   CodePage Page = CodePage::Cp1252;  // of the plug-in's texts
   std::optional<LayerSet> Layers;    // --layers: drawn in the picture

@@ -158,6 +158,23 @@ struct ObjectContext {
 
 void WriteObject(Json& j, const ObjectContext& context, THandle handle);
 
+// The stand-in host's names of the event-router messages the importers send
+// (docs/json.md); the editor gives them their meaning.
+std::string EventName(int64_t code) {
+  switch (code) {
+    case 2: return "polygonOnBoard";
+    case 3: return "polygonMade";
+    case 7: return "boardRedraw";
+    case 8: return "libraryBegin";
+    case 10: return "libraryRedraw";
+    case 11: return "libraryChanged";
+    case 12: return "boardChanged";
+    case 13: return "importStarted";
+    case 14: return "changesEnded";
+    default: return "unknown";
+  }
+}
+
 void WriteHandle(Json& j, const char* key, THandle handle) {
   if (handle) j.Int(key, handle);
   else j.Null(key);
@@ -629,6 +646,7 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
     j.Int("sender", e.Sender);
     j.Int("receiver", e.Receiver);
     j.Int("code", e.Code);
+    j.String("name", EventName(e.Code));
     j.Int("data", e.Data);
     j.EndObject();
   }

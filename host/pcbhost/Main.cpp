@@ -3,6 +3,8 @@
 // name, as the editor does, looks the plug-in's exports up by name and calls
 // them through pointers.
 //
+//   pcbhost --help | -h | help [COMMAND]    (pcbhost COMMAND --help: its options)
+//   pcbhost --version
 //   pcbhost describe PLUGIN
 //   pcbhost recognise FILE [--plugin PLUGIN]
 //   pcbhost run SERVER COMMAND [NAME=VALUE]... (host/pcbhost/RunCommand.h)
@@ -26,12 +28,19 @@
 // person at a terminal (Console.h) the progress bar is drawn, Escape reaches
 // the plug-in, message boxes are asked, and --interactive lets the person
 // work the dialogs; --map maps rows of the options dialog; --answer answers
-// message boxes. After the import a summary is printed: the result, the
+// message boxes. Outputs that would overwrite the file, its report or each
+// other are refused before anything is loaded. After the import a summary
+// is printed: the outcome (CommandOptions.h, with its exit status), the
 // progress runs, the objects per kind and per layer, what else was made, the
 // report's path and counters when the import wrote one, and the time taken.
 #include <array>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -83,13 +92,32 @@ bool ChoosePlugin(const std::string& chosen, const std::string& file, Plugin& pl
     }
     return true;
   }
-  for (const std::string& name : KnownPlugins()) {
+  const std::vector<std::string> known = KnownPlugins();
+  if (known.empty()) {
+    code = Fail("PCBHOST_PLUGINS names no plug-in; give names or paths separated by '" +
+                std::string(1, kPluginListSeparator) + "', or unset it to ask LoadVexal and LoadSarnovik");
+    return false;
+  }
+  std::vector<std::string> unusable;
+  for (const std::string& name : known) {
     Plugin candidate;
-    if (!LoadPlugin(name, candidate, error) || !IsImporter(candidate)) continue;
+    if (!LoadPlugin(name, candidate, error)) {
+      unusable.push_back(error);
+      continue;
+    }
+    if (!IsImporter(candidate)) {
+      unusable.push_back("plug-in " + candidate.Path + " does not export RecognisedPCBFile and ImportFileIntoPcb");
+      continue;
+    }
     if (Recognises(candidate, file)) {
       plugin = candidate;
       return true;
     }
+  }
+  for (const std::string& why : unusable) std::fprintf(stderr, "pcbhost: %s\n", why.c_str());
+  if (unusable.size() == known.size()) {
+    code = Fail("none of the plug-ins could be used (" + std::string(std::getenv("PCBHOST_PLUGINS") ? "PCBHOST_PLUGINS" : "the known plug-ins") + ")");
+    return false;
   }
   code = Fail("no plug-in recognises " + file, kExitRefused);
   return false;
@@ -172,9 +200,34 @@ bool ReportWritten(const std::string& path, const FileStamp& before) {
   return !(before.Exists && before.Time == after.Time && before.Size == after.Size);
 }
 
-bool FileExists(const std::string& file) {
+// The longest path the plug-ins take: a short string's 255 bytes.
+constexpr size_t kLongestPath = 255;
+
+// Why the file to import cannot be handed to a plug-in ("" when it can): it
+// must be a file that can be read, and its whole path must fit the
+// plug-ins' short string (cut, it would name another file).
+std::string InputProblem(const std::string& file) {
   std::error_code ec;
-  return std::filesystem::is_regular_file(file, ec);
+  const auto status = std::filesystem::status(file, ec);
+  if (!std::filesystem::exists(status)) return "no such file: " + file;
+  if (std::filesystem::is_directory(status)) return file + " is a folder, not a file";
+  if (!std::filesystem::is_regular_file(status)) return file + " is not a regular file";
+  errno = 0;
+  std::FILE* f = std::fopen(file.c_str(), "rb");
+  if (!f) return "cannot read " + file + ": " + std::strerror(errno);
+  std::fclose(f);
+  const std::string full = FullPath(file);
+  if (full.size() > kLongestPath)
+    return "the path " + full + " is " + std::to_string(full.size()) + " bytes long, the plug-ins take at most " +
+           std::to_string(kLongestPath) + ": move the file to a shorter path";
+  return {};
+}
+
+// A library file of the Vexal format: the extension ".lia" (any case).
+bool IsLibraryFile(const std::string& file) {
+  std::string ext = std::filesystem::path(file).extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".lia";
 }
 
 int Recognise(const std::vector<std::string>& args) {
@@ -182,7 +235,7 @@ int Recognise(const std::vector<std::string>& args) {
   std::string error;
   if (!ParseOptions(args, false, o, error))
     return Fail(error + "; usage: pcbhost recognise FILE [--plugin PLUGIN]");
-  if (!FileExists(o.File)) return Fail("no such file: " + o.File);
+  if (const std::string problem = InputProblem(o.File); !problem.empty()) return Fail(problem);
   if (!LoadHostModule(error)) return Fail(error);
   const std::string file = FullPath(o.File);
   Plugin p;
@@ -202,7 +255,8 @@ int Import(const std::vector<std::string>& args) {
   std::string error;
   if (!ParseOptions(args, true, o, error))
     return Fail(error + "; usage: " + kImportUsage);
-  if (!FileExists(o.File)) return Fail("no such file: " + o.File);
+  if (const std::string problem = InputProblem(o.File); !problem.empty()) return Fail(problem);
+  if (!CheckOutputsSpareFiles(o, {o.File}, error)) return Fail(error);
   tarvex::ITarvexHost* host = LoadHostModule(error);
   if (!host) return Fail(error);
   if (!SetUpDialogs(o, *host, error)) return Fail(error);
@@ -210,6 +264,10 @@ int Import(const std::vector<std::string>& args) {
   Plugin p;
   int code = kExitOk;
   if (!ChoosePlugin(o.Plugin, file, p, code)) return code;
+  // A library is loaded into a library document by the importer's server
+  // command; imported into a board it would bring nothing.
+  if (IsLibraryFile(file) && p.Factory)
+    return Fail(o.File + " is a library: load it with pcbhost run LoadKIVOPCB LoadKIVOPCBLibrary FileName=" + o.File);
 
   // The editor's way: a new board document for the file, made current.
   const tarvex::THandle board = host->NewDocument("PCB", file);
@@ -230,44 +288,130 @@ int Import(const std::vector<std::string>& args) {
   for (const std::string& problem : console.MapProblems())
     std::fprintf(stderr, "pcbhost: %s\n", problem.c_str());
 
+  const ImportEvents events = ReadImportEvents();
+  const Outcome outcome = OutcomeOf(events, imported, !console.MapProblems().empty(), p.Name);
   FILE* info = SummaryStream(o);
-  std::fprintf(info, "%s: %s by %s\n", file.c_str(), imported ? "imported" : "not imported",
-               p.Name.c_str());
+  std::fprintf(info, "%s: %s\n", file.c_str(), outcome.Words.c_str());
   for (const tarvex::ProgressRun& run : host->Progress())
     std::fprintf(info, "progress: %s (total %d, %lld steps%s)\n", run.Title.c_str(), run.Total,
                  static_cast<long long>(run.Updates), run.Finished ? ", finished" : "");
   std::fputs(ObjectsLine(*host, board).c_str(), info);
   std::fputs(SummaryTable(*host, board).c_str(), info);
   if (ReportWritten(reportPath, reportBefore)) PrintReportCounts(info, reportPath);
+  PrintReportEvents(info, events, o.Person.Interactive);
   std::fprintf(info, "%s\n", TimeLine(took.count()).c_str());
 
   const int written = WriteOutputs(o, *host, board);
   if (serverModule) static_cast<clientabi::IRefCounted*>(serverModule)->Release();
   if (written != kExitOk) return written;
-  // A --map that could not be played cancelled the options dialog.
-  if (!console.MapProblems().empty()) return kExitError;
-  return imported ? kExitOk : kExitRefused;
+  return outcome.Code;
+}
+
+
+// ---- Help ------------------------------------------------------------------------------
+
+constexpr char kProgramHelp[] =
+    "pcbhost: the stand-in editor. It loads the host module and a plug-in, as the editor does,\n"
+    "imports a file into a new board and shows what arrived.\n"
+    "\n"
+    "usage: pcbhost COMMAND [ARGUMENTS]\n"
+    "\n"
+    "commands:\n"
+    "  describe PLUGIN         what a plug-in exports and its file description\n"
+    "  recognise FILE          which plug-in takes a file\n"
+    "  import FILE             imports a file into a new board and prints what arrived\n"
+    "  run SERVER COMMAND      launches a command of a plug-in's server (e.g. a library load)\n"
+    "  help [COMMAND]          this text, or the options of one command\n"
+    "\n"
+    "  --help, -h              this text; pcbhost COMMAND --help: the options of a command\n"
+    "  --version               the version of pcbhost\n"
+    "\n"
+    "exit status: 0 imported; 1 not recognised, or the importer answered false; 2 bad usage, a\n"
+    "file or module that cannot be had, or a dialog answer that could not be played; 3 cancelled\n"
+    "in the options dialog; 4 aborted by the user (the board holds what was read before); 5\n"
+    "imported, but the report could not be written.\n"
+    "\n"
+    "environment: PCBHOST_PLUGINS (the plug-ins asked in turn), PCBIMPORT_APPDATA (the folder of\n"
+    "the importer's defaults), LC_TIME / LANG (the report's date and time).\n";
+
+constexpr char kPluginHelp[] =
+    "  --plugin PLUGIN         the plug-in to use, a name (LoadVexal) or a path; else each known one\n";
+
+constexpr char kImportOptionsHelp[] =
+    "  --json OUT              writes everything the document holds as JSON (- for standard output)\n"
+    "  --svg OUT               draws the document as an SVG picture (- for standard output)\n"
+    "  --layers NAMES          draws only these layers (\"Top Layer,Multi Layer\")\n"
+    "  --codepage N            the code page of the file's texts: 1252 (default), 1251 or 1250\n"
+    "  --cancel                cancels the options dialog (nothing reaches the board)\n"
+    "  --dialog-script FILE    plays a script of user actions on the dialogs\n"
+    "  --interactive           works the dialogs by hand on the terminal\n"
+    "  --map \"NAME=LAYER\"      maps a layer row of the options dialog (repeatable)\n"
+    "  --common-dialog ANSWER  answers the host's file dialog once (\"Result=True|Path=FILE\"), repeatable\n"
+    "  --answer yes|no         answers every message box\n"
+    "  --quiet                 leaves the progress bar out\n"
+    "  --help, -h              this text\n";
+
+int Help(const std::string& command) {
+  if (command.empty()) {
+    std::fputs(kProgramHelp, stdout);
+  } else if (command == "describe") {
+    std::fputs("usage: pcbhost describe PLUGIN\n"
+               "Prints which plug-in functions PLUGIN (a name such as LoadVexal, or a path) exports\n"
+               "and its description of the files it imports.\n", stdout);
+  } else if (command == "recognise") {
+    std::printf("usage: pcbhost recognise FILE [--plugin PLUGIN]\n"
+                "Prints which plug-in recognises FILE; exit status 1 when none does.\n\n%s",
+                kPluginHelp);
+  } else if (command == "import") {
+    std::printf("usage: pcbhost import FILE [OPTIONS]\n"
+                "Imports FILE into a new board through the plug-in that recognises it and prints\n"
+                "what arrived. Outputs must not name FILE, its report (FILE with the extension\n"
+                "\".rpt\") or each other.\n\n%s%s", kPluginHelp, kImportOptionsHelp);
+  } else if (command == "run") {
+    std::printf("usage: pcbhost run SERVER COMMAND [NAME=VALUE]... [OPTIONS]\n"
+                "Launches COMMAND of the plug-in's server SERVER with the parameters given, e.g.\n"
+                "  pcbhost run LoadKIVOPCB LoadKIVOPCBLibrary FileName=lib.lia\n"
+                "  pcbhost run LoadKIVOPCB LoadKIVOPCBFile FileName=board.pcb\n"
+                "Without FileName the command asks for the file in the host's file dialog.\n\n%s%s",
+                kPluginHelp, kImportOptionsHelp);
+  } else {
+    return Fail("unknown command " + command + "; pcbhost --help lists the commands");
+  }
+  return kExitOk;
+}
+
+bool AsksForHelp(const std::vector<std::string>& args) {
+  for (const std::string& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   try {
+    // The report's date and time follow the user's locale; numbers and
+    // everything else stay in the "C" locale.
+    std::setlocale(LC_TIME, "");
     std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.empty()) {
-      return Fail(
-          "usage: pcbhost describe PLUGIN | recognise FILE [--plugin PLUGIN] | "
-          "import FILE [--plugin PLUGIN] [--json OUT] [--svg OUT] "
-          "[--cancel | --dialog-script SCRIPT] [--common-dialog ANSWER]... | " +
-          std::string(pcbhost::kRunUsage).substr(std::string("pcbhost ").size()));
-    }
+    if (args.empty())
+      return Fail("no command given; usage: pcbhost describe | recognise | import | run | help "
+                  "(pcbhost --help says more)");
     const std::string command = args[0];
     args.erase(args.begin());
+    if (command == "--help" || command == "-h") return Help("");
+    if (command == "help") return Help(args.empty() ? "" : args[0]);
+    if (command == "--version") {
+      std::printf("pcbhost %s\n", PCBHOST_VERSION);
+      return kExitOk;
+    }
+    const bool known = command == "describe" || command == "recognise" || command == "import" || command == "run";
+    if (known && AsksForHelp(args)) return Help(command);
     if (command == "describe") return Describe(args);
     if (command == "recognise") return Recognise(args);
     if (command == "import") return Import(args);
     if (command == "run") return pcbhost::RunServerCommand(args);
-    return Fail("unknown command " + command);
+    return Fail("unknown command " + command + "; pcbhost --help lists the commands");
   } catch (const std::exception& e) {
     return Fail(std::string("failed: ") + e.what());
   }

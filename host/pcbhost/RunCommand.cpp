@@ -98,6 +98,15 @@ clientabi::IServerModule* FindServer(const RunOptions& o, std::string& error) {
   return nullptr;
 }
 
+// The file an answer of the host's file dialog chooses ("Result=True|Path=
+// FILE"), or "" for a dismissal.
+std::string AnsweredPath(const std::string& answer) {
+  std::string result, path;
+  if (!standin::ParameterOf(answer, "Result", result) || result != "True") return {};
+  standin::ParameterOf(answer, "Path", path);
+  return path;
+}
+
 // Whether the report at `path` was written since `since`.
 bool WrittenSince(const std::string& path, fs::file_time_type since) {
   std::error_code ec;
@@ -145,6 +154,12 @@ int RunServerCommand(const std::vector<std::string>& args) {
   }
   if (o.CommonDialogAnswers.empty() && !fileName.empty())
     host->QueueCommonDialogAnswer("Result=True|Path=" + fileName);
+  // Without a file named anywhere, a person at the terminal is asked for it
+  // there, as the editor shows its file dialog.
+  if (fileName.empty() && o.CommonDialogAnswers.empty()) o.Person.AskFiles = true;
+  std::vector<std::string> inputs{fileName};
+  for (const std::string& answer : o.CommonDialogAnswers) inputs.push_back(AnsweredPath(answer));
+  if (!CheckOutputsSpareFiles(o, inputs, error)) return Fail(error);
 
   clientabi::IServerModule* module = FindServer(o, error);
   if (!module) return Fail(error);
@@ -177,16 +192,20 @@ int RunServerCommand(const std::vector<std::string>& args) {
     const std::string report = document ? ReportPathOf(document->Path) : std::string();
     if (document && WrittenSince(report, started)) PrintReportCounts(info, report);
   }
+  const ImportEvents events = ReadImportEvents();
+  PrintReportEvents(info, events, o.Person.Interactive);
+  const std::string serverName = NameOf(module);
   module->Release();
 
   if (result == 0) return Fail("the server " + o.Server + " has no command " + o.Command, kExitRefused);
-  if (made.empty()) {
-    std::fprintf(info, "no new document\n");
-    return kExitRefused;
-  }
+  const Outcome outcome = OutcomeOf(events, !made.empty(), !console.MapProblems().empty(), o.Server);
+  if (made.empty()) std::fprintf(info, "no new document\n");
+  // "no new document" says it when nothing else went wrong.
+  if (outcome.Code != kExitOk && outcome.Code != kExitRefused)
+    std::fprintf(info, "%s:%s %s\n", serverName.c_str(), o.Command.c_str(), outcome.Words.c_str());
+  if (made.empty()) return outcome.Code;
   const int written = WriteOutputs(o, *host, made.front());
-  // A --map that could not be played cancelled the options dialog.
-  return console.MapProblems().empty() ? written : kExitError;
+  return written != kExitOk ? written : outcome.Code;
 }
 
 }  // namespace pcbhost

@@ -102,6 +102,7 @@ void SinCos(double degrees, double& s, double& c) {
 // ---- Layers -----------------------------------------------------------------------
 
 constexpr int kHoles = -1;  // the holes, drawn as one more layer
+constexpr char kHoleRim[] = "#E0E0E0";
 
 // Colour and opacity of a layer, in the colours PCB editors use by default.
 struct LayerStyle {
@@ -109,14 +110,18 @@ struct LayerStyle {
   const char* Opacity;  // nullptr: opaque
 };
 
+// Families that stay apart in the legend: mid layers in strong hues without
+// purple, mechanical layers in light tints, the keep-out alone in magenta.
 LayerStyle StyleOf(int layer) {
-  static const char* const kMid[] = {"#FF8C00", "#00C8C8", "#C000C0", "#00B000", "#B07040",
-                                     "#8080FF", "#FF6080", "#60C060", "#C0A000", "#40A0FF"};
-  static const char* const kPlane[] = {"#00A050", "#A05000", "#008080", "#806000",
-                                       "#5000A0", "#A00050", "#50A000", "#0050A0"};
-  static const char* const kMechanical[] = {"#B266FF", "#66B2FF", "#66FFB2", "#FFB266",
-                                            "#FF66B2", "#B2FF66", "#9999FF", "#FF9999"};
-  if (layer == kHoles) return {"#3A3A3A", nullptr};
+  static const char* const kMid[] = {"#FF8C00", "#00C8C8", "#A0D000", "#00A060", "#C08000",
+                                     "#40A0FF", "#FF6080", "#E0B000", "#008C8C", "#D05000"};
+  static const char* const kPlane[] = {"#006830", "#804000", "#005858", "#909000",
+                                       "#2040A0", "#800040", "#408000", "#6080A0"};
+  static const char* const kMechanical[] = {"#9ED8FF", "#FFB070", "#B8F090", "#FFA8C8",
+                                            "#90F0D8", "#B0B0FF", "#E0C890", "#70E070"};
+  // Dark as a hole is, with a light rim (the holes' group and their swatch)
+  // so that they show on the dark page.
+  if (layer == kHoles) return {"#303030", nullptr};
   if (layer == tarvex::kTopLayer) return {"#FF0000", nullptr};
   if (layer == tarvex::kBottomLayer) return {"#3A5BFF", nullptr};
   if (layer >= tarvex::kMidLayer1 && layer <= tarvex::kMidLayer30)
@@ -698,7 +703,7 @@ void WritePanel(Writer& w, const Panel& p, std::set<std::string>& patterns) {
     const LayerStyle style = StyleOf(layer);
     if (layer == kHoles) {
       w << "<g class=\"holes\"";
-      w.Attr("fill", style.Colour) << ">\n";
+      w.Attr("fill", style.Colour).Attr("stroke", kHoleRim) << ">\n";
       for (const Object* o : objects) DrawHole(w, *o);
     } else {
       w << "<g class=\"layer\"";
@@ -713,6 +718,39 @@ void WritePanel(Writer& w, const Panel& p, std::set<std::string>& patterns) {
   w << "</svg>\n";
 }
 
+// A scale bar: a round length (1, 2 or 5 times a power of ten mils) that
+// takes about a quarter of a library cell, with its length written beside.
+constexpr double kScaleBarHeight = 24;
+
+struct ScaleBar {
+  double Mil = 0;     // the length it stands for
+  double Pixels = 0;  // its length on the page
+  double X = 0, Y = 0;
+};
+
+std::optional<ScaleBar> ScaleBarOf(double milsPerPixel, double x, double y) {
+  if (!(milsPerPixel > 0)) return std::nullopt;
+  const double wanted = milsPerPixel * kCellSide / 4;
+  const double power = std::pow(10.0, std::floor(std::log10(wanted)));
+  double step = power;
+  for (const double factor : {2.0, 5.0})
+    if (power * factor <= wanted) step = power * factor;
+  ScaleBar bar;
+  bar.Mil = step;
+  bar.Pixels = step / milsPerPixel;
+  bar.X = x;
+  bar.Y = y;
+  return bar;
+}
+
+void WriteScaleBar(Writer& w, const ScaleBar& bar) {
+  const double y = bar.Y + kScaleBarHeight / 2;
+  w << "<g class=\"scale-bar\"";
+  w.Attr("data-mil", bar.Mil) << ">\n<line";
+  w.Attr("x1", bar.X).Attr("y1", y).Attr("x2", bar.X + bar.Pixels).Attr("y2", y) << "/>\n<text";
+  w.Attr("x", bar.X + bar.Pixels + 8).Attr("y", y + 4) << ">" << Number(bar.Mil) << " mil</text>\n</g>\n";
+}
+
 void WriteLegend(Writer& w, const Counts& counts, double x, double y) {
   w << "<g class=\"legend\">\n<text class=\"legend-title\"";
   w.Attr("x", x).Attr("y", y + 14) << ">Layers</text>\n";
@@ -725,7 +763,9 @@ void WriteLegend(Writer& w, const Counts& counts, double x, double y) {
     w << "<rect class=\"swatch\"";
     if (layer != kHoles) w.Attr("data-layer", layer);
     w.Attr("x", x).Attr("y", line).Attr("width", 14).Attr("height", 14);
-    w.Attr("fill", StyleOf(layer).Colour) << "/>\n<text class=\"legend-label\"";
+    w.Attr("fill", StyleOf(layer).Colour);
+    if (layer == kHoles) w.Attr("stroke", kHoleRim);
+    w << "/>\n<text class=\"legend-label\"";
     w.Attr("x", x + 22).Attr("y", line + 12) << ">" << XmlText(LayerName(layer)) << " ("
                                              << std::to_string(n) << ")</text>\n";
     line += kLegendLine;
@@ -743,7 +783,10 @@ const char kStyle[] =
     "vector-effect:non-scaling-stroke}\n"
     ".layer{stroke-linecap:round;stroke-linejoin:round}\n"
     ".track,.arc{fill:none}\n"
-    ".pad,.via,.fill,.text,.hole,.dot{stroke:none}\n"
+    ".pad,.via,.fill,.text,.dot{stroke:none}\n"
+    ".hole,.swatch{stroke-width:1px;vector-effect:non-scaling-stroke}\n"
+    ".scale-bar line{stroke:#E8E8E8;stroke-width:2px}\n"
+    ".scale-bar text{font-size:12px;fill:#B8B8B8}\n"
     ".text{font-family:monospace;white-space:pre}\n"
     "</style>\n";
 
@@ -809,8 +852,10 @@ bool WriteDocumentSvg(const ITarvexHost& host, THandle board, std::ostream& out,
   }
 
   // Layout: a board is one panel whose larger side is kBoardSide pixels; a
-  // library's components stand in a grid of square cells.
+  // library's components stand in a grid of square cells, with a scale bar
+  // below them.
   double panelsW = 0, panelsH = 0;
+  std::optional<ScaleBar> scaleBar;
   const double top = kPageMargin + kTitleHeight;
   if (!d->IsLibrary()) {
     Panel& p = panels[0];
@@ -823,10 +868,19 @@ bool WriteDocumentSvg(const ITarvexHost& host, THandle board, std::ostream& out,
     panelsW = p.PageW;
     panelsH = p.PageH;
   } else {
+    // One scale for every component: each cell shows a square of the same
+    // side about its component's centre, the side of the largest.
+    double side = 0;
+    for (Panel& p : panels) {
+      FitView(p);
+      side = std::max({side, p.ViewW, p.ViewH});
+    }
     const size_t columns = std::min<size_t>(panels.size(), 4);
     for (size_t i = 0; i < panels.size(); ++i) {
       Panel& p = panels[i];
-      FitView(p);
+      p.ViewX += (p.ViewW - side) / 2;
+      p.ViewY += (p.ViewH - side) / 2;
+      p.ViewW = p.ViewH = side;
       p.PageX = kPageMargin + static_cast<double>(i % columns) * (kCellSide + kPageMargin);
       p.PageY = top + kCaptionHeight +
                 static_cast<double>(i / columns) * (kCellSide + kCaptionHeight + kPageMargin);
@@ -835,6 +889,8 @@ bool WriteDocumentSvg(const ITarvexHost& host, THandle board, std::ostream& out,
     const size_t rows = (panels.size() + columns - 1) / columns;
     panelsW = static_cast<double>(columns) * (kCellSide + kPageMargin) - kPageMargin;
     panelsH = static_cast<double>(rows) * (kCellSide + kCaptionHeight + kPageMargin) - kPageMargin;
+    scaleBar = ScaleBarOf(side / kCellSide, kPageMargin, top + panelsH + kPageMargin);
+    panelsH += kPageMargin + kScaleBarHeight;
   }
   int legendLines = 0;
   for (int64_t n : counts.Layers) legendLines += n > 0;
@@ -861,6 +917,7 @@ bool WriteDocumentSvg(const ITarvexHost& host, THandle board, std::ostream& out,
                                                      << "</text>\n";
   std::set<std::string> patterns;
   for (const Panel& p : panels) WritePanel(w, p, patterns);
+  if (scaleBar) WriteScaleBar(w, *scaleBar);
   WriteLegend(w, counts, legendX, top);
   w << "</svg>\n";
   w.Flush();

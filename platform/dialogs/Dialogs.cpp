@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Platform.h"
+
 namespace dialogs {
 
 namespace {
@@ -430,6 +432,7 @@ TModalResult Form::ShowModal() {
   Fire(OnActivate, *this);
   if (ModalResult == mrNone) CurrentModalDriver().Run(*this);
   if (ModalResult == mrNone) ModalResult = mrCancel;
+  platform::TellDialogClosed(Name(), ModalResult);
   return ModalResult;
 }
 

@@ -202,7 +202,7 @@ class PcbhostTerminal : public pcbhosttest::PcbhostTest {
   // pcbhost on a pseudo-terminal: `typedAhead` is typed before the program
   // reads anything, the answers as their prompts show.
   TerminalRun OnTerminal(const std::vector<std::string>& args, const std::string& typedAhead,
-                 std::vector<Answer> answers = {}) {
+                 std::vector<Answer> answers = {}, const fs::path& workFolder = {}) {
     struct winsize size {};
     size.ws_col = 120;
     size.ws_row = 40;
@@ -214,6 +214,7 @@ class PcbhostTerminal : public pcbhosttest::PcbhostTest {
     }
     if (pid == 0) {
       ::setenv("PCBIMPORT_APPDATA", (folder / "appdata").c_str(), 1);
+      if (!workFolder.empty() && ::chdir(workFolder.c_str()) != 0) ::_exit(126);
       std::vector<std::string> all = {std::string(PCBIMPORT_BIN_DIR) + "/pcbhost"};
       all.insert(all.end(), args.begin(), args.end());
       std::vector<char*> argv;
@@ -320,11 +321,29 @@ TEST_F(PcbhostTerminal, AServerCommandShowsItsProgressAndDialogsToo) {
   EXPECT_TRUE(Contains(r.out, "new document: PCBLib " + library)) << r.out;
 }
 
+// A load command without a file named anywhere asks for it on the
+// terminal, as the editor shows its file dialog; without a terminal the
+// dialog is dismissed.
+TEST_F(PcbhostTerminal, ALoadCommandWithoutAFileAsksForItOnTheTerminal) {
+  const std::string file = Example("vexal/small-board.pcb");
+  const TerminalRun r = OnTerminal({"run", "LoadKIVOPCB", "LoadKIVOPCBFile", "--quiet"}, "",
+                                   {{"KIVO ASCII File (open), empty to cancel: ", (folder / "nothing.pcb").string() + "\r"},
+                                    {"empty to cancel: ", file + "\r"}});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "! cannot open " + (folder / "nothing.pcb").string())) << r.out;
+  EXPECT_TRUE(Contains(r.out, "new document: PCB " + file)) << r.out;
+
+  const Piped p = WithoutTerminal("run LoadKIVOPCB LoadKIVOPCBFile");
+  EXPECT_EQ(p.code, 1) << p.err;
+  EXPECT_TRUE(Contains(p.out, "no new document")) << p.out;
+}
+
 // Escape typed during the import reaches the plug-in, whose question is
 // asked on the terminal; the answer decides.
 TEST_F(PcbhostTerminal, EscapeReachesThePluginAndItsQuestionIsAskedOnTheTerminal) {
   // Vexal stops reading and translates nothing; Sarnovik keeps what it
-  // stored and answers that the import failed.
+  // stored. Both are the one outcome "aborted", whatever each plug-in
+  // answers.
   const struct {
     const char* File;
     const char* Question;
@@ -332,12 +351,12 @@ TEST_F(PcbhostTerminal, EscapeReachesThePluginAndItsQuestionIsAskedOnTheTerminal
     int Code;
     const char* Result;
   } cases[] = {
-      {"vexal/small-board.pcb", "[Confirm] Question: Confirm Abort\r\n[y]es / [n]o ? ", "\x1by\r", 0,
-       "imported by LoadVexal\r\nprogress: Loading KIVO file"},
+      {"vexal/small-board.pcb", "[Confirm] Question: Confirm Abort\r\n[y]es / [n]o ? ", "\x1by\r", 4,
+       "aborted by the user: the board holds what LoadVexal read before the abort\r\nprogress: Loading KIVO file"},
       {"vexal/small-board.pcb", "[Confirm] Question: Confirm Abort\r\n[y]es / [n]o ? ", "\x1bn\r", 0,
        "imported by LoadVexal"},
-      {"sarnovik/board4.pcb", "[Confirm] Confirm Abort Process\r\n[y]es / [n]o ? ", "\x1byes\r", 1,
-       "not imported by LoadSarnovik"},
+      {"sarnovik/board4.pcb", "[Confirm] Confirm Abort Process\r\n[y]es / [n]o ? ", "\x1byes\r", 4,
+       "aborted by the user: the board holds what LoadSarnovik read before the abort"},
   };
   for (const auto& c : cases) {
     const TerminalRun r = OnTerminal({"import", Example(c.File)}, c.Typed);
@@ -345,7 +364,8 @@ TEST_F(PcbhostTerminal, EscapeReachesThePluginAndItsQuestionIsAskedOnTheTerminal
     EXPECT_TRUE(Contains(r.out, c.Question)) << c.File << "\n" << r.out;
     EXPECT_TRUE(Contains(r.out, c.Result)) << c.File << "\n" << r.out;
     const bool aborted = c.Typed[1] == 'y';
-    EXPECT_EQ(Contains(r.out, "objects: none"), aborted && c.Code == 0) << c.File << " " << c.Typed << "\n" << r.out;
+    const bool vexal = Contains(c.File, "vexal/");
+    EXPECT_EQ(Contains(r.out, "objects: none"), aborted && vexal) << c.File << " " << c.Typed << "\n" << r.out;
     EXPECT_FALSE(Contains(r.out, "message box [")) << r.out;
   }
 }
@@ -449,30 +469,82 @@ TEST_F(PcbhostTerminal, BothDialogsOfAVexalImportAreWorkedOnTheTerminal) {
 TEST_F(PcbhostTerminal, ConfigurationsAndDefaultsAreSavedAndLoadedByHand) {
   const std::string file = Example("vexal/small-board.pcb");
   const std::string cfg = (folder / "mine.cfg").string();
-  const char* fileQuestion = "Wenz Configuaration File (save) [small-board.cfg], empty to cancel: ";
+  const char* fileQuestion = "Wenz Configuaration File (save) [small-board.cfg], Escape to cancel: ";
   TerminalRun r = OnTerminal({"import", file, "--interactive"}, "",
                              {{"TranslateDialog> ", "map 1 Mid Layer 3\r"},
                               {"TranslateDialog> ", "8\r"},
                               {fileQuestion, cfg + "\r"},
                               {"TranslateDialog> ", "6\r"},
                               {"TranslateDialog> ", "cancel\r"}});
-  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.code, 3) << r.out;  // cancelled
   EXPECT_TRUE(Contains(Slurp(cfg), "Top=Mid Layer 3")) << Slurp(cfg);
   EXPECT_TRUE(Contains(Slurp(folder / "appdata" / "Keldor" / "LoadVexal.ini"), "Top=Mid Layer 3"));
 
   // The defaults now map Top to Mid Layer 3; loading the configuration
-  // after a change brings its mapping back; an empty answer cancels.
+  // after a change brings its mapping back; Escape cancels.
   r = OnTerminal({"import", file, "--interactive"}, "",
                  {{"TranslateDialog> ", "map 1 Top Layer\r"},
                   {"TranslateDialog> ", "7\r"},
-                  {"(open) [small-board.cfg], empty to cancel: ", "\r"},
+                  {"(open) [small-board.cfg], Escape to cancel: ", "\x1b"},
                   {"TranslateDialog> ", "7\r"},
-                  {"(open) [small-board.cfg], empty to cancel: ", cfg + "\r"},
+                  {"(open) [small-board.cfg], Escape to cancel: ", cfg + "\r"},
                   {"TranslateDialog> ", "ok\r"}});
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_TRUE(Contains(r.out, "1  Top       =>  Mid Layer 3")) << r.out;
   EXPECT_TRUE(Contains(r.out, "1  Top       =>  Top Layer")) << r.out;
   EXPECT_TRUE(Contains(r.out, "Mid Layer 3  ")) << r.out;  // in the summary's table
+}
+
+// The file prompt takes the proposal in brackets with Enter, and says when
+// the file chosen cannot be opened or written, asking again.
+TEST_F(PcbhostTerminal, TheFilePromptTakesTheProposalAndSaysWhatCannotBeOpenedOrWritten) {
+  const std::string file = Example("vexal/small-board.pcb");
+  const std::string proposal = (folder / "small-board.cfg").string();
+  // The host's file dialog proposes the name without a folder: pcbhost runs
+  // in the test's folder, where the proposal lands.
+  TerminalRun r = OnTerminal({"import", file, "--interactive"}, "",
+                             {{"TranslateDialog> ", "8\r"},
+                              {"(save) [small-board.cfg], Escape to cancel: ", (folder / "nowhere" / "x.cfg").string() + "\r"},
+                              {"Escape to cancel: ", folder.string() + "\r"},
+                              {"Escape to cancel: ", "\r"},
+                              {"TranslateDialog> ", "7\r"},
+                              {"(open) [small-board.cfg], Escape to cancel: ", (folder / "missing.cfg").string() + "\r"},
+                              {"Escape to cancel: ", "\r"},
+                              {"TranslateDialog> ", "ok\r"}},
+                             folder);
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "! cannot write " + (folder / "nowhere" / "x.cfg").string() + ": the folder " +
+                                  (folder / "nowhere").string() + " does not exist"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "! cannot write " + folder.string() + ": it is a folder")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "! cannot open " + (folder / "missing.cfg").string() + ": No such file or directory"))
+      << r.out;
+  EXPECT_TRUE(Contains(Slurp(proposal), "[Layer]")) << "the proposal was not saved";
+}
+
+// "View Report" ticked and Close pressed: the host opens the report, and
+// pcbhost shows it (its text on a terminal in an --interactive run).
+TEST_F(PcbhostTerminal, TheReportTheHostOpensIsShown) {
+  const std::string file = Write("warned.pcb",
+                                 "VEXAL_ASCII \"warned.pcb\"\n"
+                                 "(asciiHeader (asciiVersion 3 0) (fileUnits Mil))\n"
+                                 "(pcbDesign \"warned\"\n"
+                                 "  (bogusThing 1 2))\n");
+  const std::string report = (folder / "warned.rpt").string();
+  const TerminalRun r = OnTerminal({"import", file, "--interactive"}, "",
+                                   {{"TranslateDialog> ", "ok\r"}, {"TranslationStatus> ", "2\r"}});
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_TRUE(Contains(r.out, "report opened in the host: " + report + "\r\n")) << r.out;
+  EXPECT_TRUE(Contains(r.out, "  | Vortan Design System: KIVO 2000/2001 ASCII To Vortanex Translator Report\r\n"))
+      << r.out;
+  EXPECT_TRUE(Contains(r.out, "  | Load Warnings : 1\r\n")) << r.out;
+
+  // Without a terminal the default button closes the dialog with the box
+  // ticked: the path is printed, not the text.
+  const Piped p = WithoutTerminal("import " + Quote(file));
+  EXPECT_EQ(p.code, 0) << p.err;
+  EXPECT_TRUE(Contains(p.out, "report opened in the host: " + report + "\n")) << p.out;
+  EXPECT_FALSE(Contains(p.out, "  | ")) << p.out;
 }
 
 // Keys are read one by one during the import only: the terminal gets its
@@ -486,7 +558,7 @@ TEST_F(PcbhostTerminal, TheTerminalIsGivenBackAsItWas) {
 
   // Ctrl+D: the input ends, the dialog closes as by its close box (Cancel).
   r = OnTerminal({"import", file, "--interactive"}, "", {{"TranslateDialog> ", "\x04"}});
-  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.code, 3) << r.out;  // cancelled
   EXPECT_TRUE(Contains(r.out, "objects: none")) << r.out;
   EXPECT_TRUE(r.linesAndEcho);
 

@@ -124,8 +124,8 @@ TEST_F(Pcbhost, TheKnownPluginsListIsSplitOnColons) {
   const Case cases[] = {
       {"::" + broken + "::" + plugin + ":", 0, "recognised by " + plugin},
       {"HostNoExports:" + plugin, 0, "recognised by " + plugin},
-      {"HostNoExports;HostTestPlugin", 1, "no plug-in recognises"},
-      {":::", 1, "no plug-in recognises"},
+      {"HostNoExports;HostTestPlugin", 2, "none of the plug-ins could be used"},
+      {":::", 2, "PCBHOST_PLUGINS names no plug-in"},
   };
   for (const Case& c : cases) {
     const Result r = Run("recognise " + Quote(board), c.list);
@@ -135,7 +135,7 @@ TEST_F(Pcbhost, TheKnownPluginsListIsSplitOnColons) {
 }
 
 TEST_F(Pcbhost, NoPluginRecognisesTheFile) {
-  const Result r = Run("import " + Quote(other), "HostNoExports:HostTestPlugin");
+  const Result r = Run("import " + Quote(other), "HostTestPlugin");
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(OneLine(r.err)) << r.err;
   EXPECT_NE(r.err.find("no plug-in recognises"), std::string::npos) << r.err;
@@ -174,9 +174,9 @@ TEST_F(Pcbhost, ImportWritesTheSameJsonTwice) {
       "\"vertexCount\": 3",
       "\"net\": \"(No Net)\"",
       "\"title\": \"Loading test board\"",
-      "\"code\": 13",
+      "\"code\": 13,\n        \"name\": \"importStarted\"",
       // The plug-in's server module got the client: it reports the main window (1).
-      "\"code\": 99,\n        \"data\": 1\n",
+      "\"code\": 99,\n        \"name\": \"unknown\",\n        \"data\": 1\n",
   };
   for (const std::string& e : expected) EXPECT_NE(a.find(e), std::string::npos) << e;
 }

@@ -402,6 +402,60 @@ TEST_F(SvgPicture, LayersInTheirColoursBottomFirst) {
                                               "Bottom Layer (1)"}));
 }
 
+// Every layer a board may draw at once keeps a colour of its own in the
+// legend: no two closer than 40 in RGB, mid and mechanical layers no purple
+// (only the keep-out and the solder masks are), and the holes' swatch has a
+// light rim on the dark page.
+TEST_F(SvgPicture, TheLegendsColoursStayApart) {
+  std::vector<uint8_t> layers = {tarvex::kTopLayer, tarvex::kBottomLayer, tarvex::kTopOverlay,
+                                 tarvex::kBottomOverlay, tarvex::kTopPaste, tarvex::kBottomPaste,
+                                 tarvex::kTopSolder, tarvex::kBottomSolder, tarvex::kKeepOutLayer,
+                                 tarvex::kDrillGuide, tarvex::kDrillDrawing};
+  for (int i = 0; i < 10; ++i) layers.push_back(static_cast<uint8_t>(tarvex::kMidLayer1 + i));
+  for (int i = 0; i < 8; ++i) layers.push_back(static_cast<uint8_t>(tarvex::kMechanical1 + i));
+  for (int i = 0; i < 8; ++i) layers.push_back(static_cast<uint8_t>(tarvex::kInternalPlane1 + i));
+  for (uint8_t layer : layers)
+    Add(tarvex::kTrack, board, [&](Object& o) { o.Layer = layer, o.X2 = 100 * kMil; });
+  Add(tarvex::kVia, board, [](Object& o) { o.X = 50 * kMil, o.Size = 40 * kMil, o.HoleSize = 20 * kMil; });
+  const Xml x = Picture();
+  ASSERT_EQ(x.Error, "");
+  struct Swatch {
+    std::string Name, Fill;
+    int R, G, B;
+  };
+  std::vector<Swatch> swatches;
+  const auto labels = x.All("text", "legend-label");
+  const auto rects = x.All("rect", "swatch");
+  ASSERT_EQ(labels.size(), rects.size());
+  ASSERT_EQ(rects.size(), layers.size() + 2);  // the via's multi-layer and its hole
+  for (size_t i = 0; i < rects.size(); ++i) {
+    const std::string fill = rects[i]->Attr("fill");
+    ASSERT_EQ(fill.size(), 7u) << fill;
+    const int rgb = std::stoi(fill.substr(1), nullptr, 16);
+    swatches.push_back({labels[i]->Text, fill, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF});
+  }
+  for (size_t i = 0; i < swatches.size(); ++i)
+    for (size_t j = i + 1; j < swatches.size(); ++j) {
+      const Swatch &a = swatches[i], &b = swatches[j];
+      const double distance = std::hypot(a.R - b.R, a.G - b.G, a.B - b.B);
+      EXPECT_GE(distance, 40) << a.Name << " " << a.Fill << " and " << b.Name << " " << b.Fill;
+    }
+  for (const Swatch& s : swatches) {
+    const bool may = s.Name.rfind("Keep Out", 0) == 0 || s.Name.find("Solder") != std::string::npos ||
+                     s.Name.rfind("Internal Plane", 0) == 0;
+    // Purple: red and blue both well above green.
+    const bool purple = std::min(s.R, s.B) - s.G > 60;
+    EXPECT_TRUE(may || !purple) << s.Name << " " << s.Fill;
+  }
+  const Element* holes = nullptr;
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (labels[i]->Text.rfind("Holes", 0) == 0 || labels[i]->Text.rfind("holes", 0) == 0) holes = rects[i];
+  ASSERT_NE(holes, nullptr);
+  const int rim = std::stoi(holes->Attr("stroke").substr(1), nullptr, 16);
+  EXPECT_GT(std::min({rim >> 16, (rim >> 8) & 0xFF, rim & 0xFF}), 0xC0) << holes->Attr("stroke");
+  EXPECT_EQ(x.All("g", "holes").at(0)->Attr("stroke"), holes->Attr("stroke"));
+}
+
 TEST_F(SvgPicture, MultiLayerPadsShowTheirStackPerLayer) {
   // A four-layer stack: top, mid 1, mid 2, bottom.
   tarvex::Document* d = host.GetDocumentMutable(board);
@@ -670,12 +724,33 @@ TEST_F(SvgPicture, LibraryDrawsEachComponentOnItsOwn) {
   std::vector<std::string> captions;
   for (const Element* e : x.All("text", "caption")) captions.push_back(e->Text);
   EXPECT_EQ(captions, (std::vector<std::string>{"R0805", "BIG"}));
-  // Each panel fits its own component.
+  // Each panel shows its own component, all at one scale: square views of
+  // one side (the largest component's) in cells of one size, each about its
+  // component's centre.
   const Box small = ViewBox(*panels[0]), big = ViewBox(*panels[1]);
   EXPECT_TRUE(small.Holds(0, 0) && small.Holds(100, 0));
-  EXPECT_LT(small.W, 200);
   EXPECT_TRUE(big.Holds(5000, 0) && big.Holds(9000, 0));
   EXPECT_FALSE(big.Holds(0, 0));
+  EXPECT_FALSE(small.Holds(5000, 0));
+  EXPECT_EQ(small.W, big.W);
+  EXPECT_EQ(small.W, small.H);
+  EXPECT_GT(big.W, 4000);
+  EXPECT_EQ(panels[0]->Attr("width"), panels[1]->Attr("width"));
+  EXPECT_NEAR(small.X + small.W / 2, 50, 1);
+  EXPECT_NEAR(big.X + big.W / 2, 7000, 50);  // the pad widens the left side
+  // The scale bar below them: a round length, drawn at the cells' scale.
+  const auto bars = x.All("g", "scale-bar");
+  ASSERT_EQ(bars.size(), 1u);
+  const double mil = bars[0]->Num("data-mil");
+  EXPECT_EQ(mil, 1000);  // a quarter of a cell is about 1100 mil
+  const Element* line = nullptr;
+  const Element* label = nullptr;
+  for (const Element& e : x.Elements)
+    if (e.Parent >= 0 && &x.Elements[static_cast<size_t>(e.Parent)] == bars[0])
+      (e.Name == "line" ? line : label) = &e;
+  ASSERT_TRUE(line && label);
+  EXPECT_NEAR(line->Num("x2") - line->Num("x1"), mil * panels[0]->Num("width") / big.W, 0.01);
+  EXPECT_EQ(label->Text, "1000 mil");
   size_t inFirst = 0;
   for (const Element& e : x.Elements) {
     if (&e == panels[1]) break;

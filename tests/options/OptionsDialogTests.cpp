@@ -204,13 +204,17 @@ TEST_F(Options, FirstUseWritesTheBuiltInTableAndLaterUsesReadTheFile) {
   EXPECT_EQ(again[60].Layer, 0);
 }
 
-TEST_F(Options, DefaultsThatCannotBeWrittenAreStillTheBuiltInTable) {
-  // An application-data folder that does not exist: neither the folder nor
-  // the file can be made.
-  setenv("PCBIMPORT_APPDATA", (dir_ / "missing" / "deeper").c_str(), 1);
+TEST_F(Options, DefaultsThatCannotBeWrittenAreStillTheBuiltInTableAndTheUserIsTold) {
+  // An application-data folder below a file: neither the folder nor the
+  // file can be made.
+  WriteFile(dir_ / "blocker", "a file\n");
+  setenv("PCBIMPORT_APPDATA", (dir_ / "blocker" / "deeper").c_str(), 1);
   const TLayerDefaults defaults = LoadLayerDefaults();
   EXPECT_EQ(defaults.size(), 60u);
-  EXPECT_FALSE(fs::exists(dir_ / "missing"));
+  ASSERT_EQ(standin::MessageBoxes().size(), 1u);
+  EXPECT_EQ(standin::MessageBoxes()[0].Caption, "Veltrix Error");
+  EXPECT_EQ(standin::MessageBoxes()[0].Text, "The default layer mapping could not be saved.\r\ncannot make folder " +
+                                                 (dir_ / "blocker").string() + ": Not a directory");
 
   TTranslateDialog d(0);
   const TLayerTable layers = Table({{1, "Top"}});

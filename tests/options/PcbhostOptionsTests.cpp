@@ -66,7 +66,9 @@ TEST_F(PcbhostOptions, TheDialogIsAcceptedByDefaultAndTheReportIsPrinted) {
 
 TEST_F(PcbhostOptions, CancelTranslatesNothingAndStillWritesTheReport) {
   const Result r = Run("import " + Quote(board_) + " --cancel --json " + Quote((folder / "out.json").string()));
-  ASSERT_EQ(r.code, 0) << r.err;
+  ASSERT_EQ(r.code, 3) << r.err;
+  EXPECT_TRUE(Contains(r.out, "demo.pcb: cancelled in the options dialog: nothing was imported\n")) << r.out;
+  EXPECT_FALSE(Contains(r.out, "imported by")) << r.out;
   EXPECT_EQ(EventCodes(Slurp(folder / "out.json")), "13");
   EXPECT_TRUE(Contains(r.out, "report: " + (folder / "demo.rpt").string() + "\n")) << r.out;
 }
@@ -116,11 +118,13 @@ TEST_F(PcbhostOptions, ScriptsThatCannotBeUsed) {
   r = Run("import " + Quote(board_) + " --common-dialog");
   EXPECT_EQ(r.code, 2);
 
-  // A script whose action the user could not do: the dialog is cancelled
-  // and the message box says why.
+  // A script whose action the user could not do: the dialog is cancelled,
+  // the message box says why, and the status is that of a --map that could
+  // not be done.
   r = Run("import " + Quote(board_) + " --dialog-script " + Quote(Write("wrong.txt", "click ButtonNowhere\n")) +
           " --json " + Quote((folder / "out.json").string()));
-  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.code, 2) << r.err;
+  EXPECT_TRUE(Contains(r.out, "not imported: the dialog script could not be played")) << r.out;
   EXPECT_TRUE(Contains(r.err, "Dialog script, form TranslateDialog, line 1: no control named \"ButtonNowhere\""))
       << r.err;
   EXPECT_EQ(EventCodes(Slurp(folder / "out.json")), "13");

@@ -419,19 +419,23 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenLeavesTheImportAlone) {
     std::string Problem;
   };
   std::vector<Case> cases = {
-      {PathOf("missing/b.pcb"), "the report file cannot be created"},
-      {PathOf("taken.pcb"), "the report file cannot be created"},
+      {PathOf("missing/b.pcb"), "the report file cannot be created (No such file or directory)"},
+      {PathOf("taken.pcb"), "the report file cannot be created (Is a directory)"},
       {PathOf("self.rpt"), "the report path is the imported file itself"},
       {PathOf("full.pcb"), "the report file could not be written"},
       // A folder nobody may create files in: made read-only, or, for a test
       // run by root (who writes anywhere), the process file system.
-      {root ? "/proc/b.pcb" : PathOf("readonly/b.pcb"), "the report file cannot be created"},
+      {root ? "/proc/b.pcb" : PathOf("readonly/b.pcb"),
+       root ? "the report file cannot be created (No such file or directory)"
+            : "the report file cannot be created (Permission denied)"},
       {"", "no report path can be formed from the file name"},
   };
   if (!root) fs::permissions(dir_ / "readonly", fs::perms::owner_read | fs::perms::owner_exec);
 
   for (const Case& c : cases) {
     standin::ResetClient();
+    standin::ResetHooks();
+    standin::SetMessageBoxEcho(false);
     driver_.Shown.clear();
     TReportManager report;
     report.SetPcbFileName(c.Imported);
@@ -439,6 +443,11 @@ TEST_F(ReportTest, AReportThatCannotBeWrittenLeavesTheImportAlone) {
     report.FinishReport();
     EXPECT_EQ(report.ReportFileState(), TReportFileState::NotWritten) << c.Imported;
     EXPECT_EQ(report.ReportFileProblem(), c.Problem) << c.Imported;
+    // The user is told where the report should be and why it is not.
+    ASSERT_EQ(standin::MessageBoxes().size(), 1u) << c.Imported;
+    EXPECT_EQ(standin::MessageBoxes()[0].Caption, "Veltrix Error");
+    EXPECT_EQ(standin::MessageBoxes()[0].Text, "The translation report could not be written to " +
+                                                   report.ReportFilePath() + ": " + c.Problem);
     // The dialog still tells of the warnings, but offers no report to open.
     ASSERT_EQ(driver_.Shown.size(), 1u) << c.Imported;
     EXPECT_EQ(driver_.Shown[0].Result, dialogs::mrOk);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +65,37 @@ inline Result RunPcbhost(const fs::path& workFolder, const std::string& args,
   return r;
 }
 
+// Runs several `pcbhost ARGS` at once in `workFolder`, all started before
+// any is waited for, and waits for every one; their results in order.
+inline std::vector<Result> RunPcbhostTogether(const fs::path& workFolder, const std::vector<std::string>& calls,
+                                              const Environment& environment = {}) {
+  std::string script = "cd " + Quote(workFolder.string()) + " || exit 1\n";
+  for (const auto& [name, value] : environment) script += "export " + name + "=" + Quote(value) + "\n";
+  const std::string program = Quote(std::string(PCBIMPORT_BIN_DIR) + "/pcbhost");
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string n = std::to_string(i);
+    script += "( " + program + " " + calls[i] + " </dev/null >together-" + n + ".out 2>together-" + n +
+              ".err; echo $? >together-" + n + ".code ) &\n";
+  }
+  script += "wait\n";
+  const fs::path file = workFolder / "together.sh";
+  std::ofstream(file, std::ios::binary) << script;
+  // Each call's status is in its own file; the script's is of no account.
+  if (std::system(("sh " + Quote(file.string())).c_str()) != 0) {
+  }
+  std::vector<Result> results;
+  for (size_t i = 0; i < calls.size(); ++i) {
+    const std::string n = std::to_string(i);
+    Result r;
+    const std::string code = Slurp(workFolder / ("together-" + n + ".code"));
+    r.code = code.empty() ? -1 : std::atoi(code.c_str());
+    r.out = Slurp(workFolder / ("together-" + n + ".out"));
+    r.err = Slurp(workFolder / ("together-" + n + ".err"));
+    results.push_back(r);
+  }
+  return results;
+}
+
 // A test with a folder of its own, named after `prefix`, the process and the
 // test, and pcbhost run in it. The program keeps its settings in the
 // folder's "appdata" (PCBIMPORT_APPDATA), never in the user's.
@@ -88,9 +120,11 @@ class PcbhostTest : public ::testing::Test {
   }
 
   // pcbhost ARGS in the test's folder, with `environment` besides the
-  // application-data folder.
+  // application-data folder (unless `environment` names one of its own).
   Result Run(const std::string& args, Environment environment = {}) const {
-    environment.emplace_back("PCBIMPORT_APPDATA", (folder / "appdata").string());
+    const bool own = std::any_of(environment.begin(), environment.end(),
+                                 [](const auto& v) { return v.first == "PCBIMPORT_APPDATA"; });
+    if (!own) environment.emplace_back("PCBIMPORT_APPDATA", (folder / "appdata").string());
     return RunPcbhost(folder, args, environment);
   }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <filesystem>
 
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbUtil.h"
@@ -106,30 +105,57 @@ TLayerDefaults BuiltInDefaults() {
 
 // ---- The defaults file ------------------------------------------------------------------
 
+namespace {
+
+constexpr char kErrorCaption[] = "Veltrix Error";
+
+// Tells the user that settings could not be saved, and why: a save that
+// silently does nothing would leave the user believing it done.
+void ShowWriteFailure(const std::string& what, const std::string& reason) {
+  platform::ShowMessageBox(what + " could not be saved.\r\n" + reason, kErrorCaption,
+                           platform::mbOK | platform::mbIconError);
+}
+
+// The folder of the defaults file, made with its parents when missing;
+// false with the reason when it cannot be had.
+bool MakeDefaultsFolder(std::string* error) {
+  return platform::MakeFolders(platform::JoinPath(platform::AppDataFolder(), kDefaultsFolder), error);
+}
+
+// Writes the entries into the defaults file in one replacement; a failure
+// is shown to the user.
+bool WriteDefaults(const std::vector<platform::IniEntry>& entries, const char* what) {
+  std::string error;
+  const bool written = MakeDefaultsFolder(&error) && platform::IniWriteStrings(DefaultsFileName(), entries, &error);
+  if (!written) ShowWriteFailure(what, error);
+  return written;
+}
+
+}  // namespace
+
 std::string DefaultsFileName() {
   const std::string folder = platform::JoinPath(platform::AppDataFolder(), kDefaultsFolder);
-  platform::MakeFolder(folder);
+  MakeDefaultsFolder(nullptr);
   return platform::JoinPath(folder, kDefaultsFile);
 }
 
 TLayerDefaults WriteDefaultLayerFile() {
   TLayerDefaults table = BuiltInDefaults();
-  const std::string file = DefaultsFileName();
+  std::vector<platform::IniEntry> entries;
   for (const TLayerDefault& entry : table)
-    if (!platform::IniWriteString(file, kLayerSection, entry.Name, hostapi::LayerDisplayName(entry.Layer)))
-      break;  // the file cannot be written: the table is still the answer
+    entries.push_back({kLayerSection, entry.Name, hostapi::LayerDisplayName(entry.Layer)});
+  // The file cannot be written: the table is still the answer.
+  WriteDefaults(entries, "The default layer mapping");
   return table;
 }
 
 TLayerDefaults LoadLayerDefaults() {
-  const std::string file = DefaultsFileName();
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return WriteDefaultLayerFile();
+  // One reading of the file: another process may replace it meanwhile.
+  const platform::IniSnapshot file = platform::IniSnapshot::Read(DefaultsFileName());
+  if (!file.Exists()) return WriteDefaultLayerFile();
   TLayerDefaults defaults;
-  for (const std::string& key : platform::IniReadKeys(file, kLayerSection)) {
-    const std::string value = platform::IniReadString(file, kLayerSection, key, kNotImported);
-    defaults.push_back({key, hostapi::LayerFromName(value)});
-  }
+  for (const std::string& key : file.Keys(kLayerSection))
+    defaults.push_back({key, hostapi::LayerFromName(file.ReadString(kLayerSection, key, kNotImported))});
   return defaults;
 }
 
@@ -462,14 +488,14 @@ void TTranslateDialog::ButtonCancelClick(Control& /*sender*/) {
 void TTranslateDialog::ButtonResetDefaultsClick(Control& /*sender*/) { FillLayerGrid(nullptr); }
 
 void TTranslateDialog::ButtonSaveDefaultsClick(Control& /*sender*/) {
-  std::string file;
+  std::vector<platform::IniEntry> entries;
   for (int row = 0; row < MappingRowCount(); ++row) {
     const uint8_t layer = RowLayer[static_cast<size_t>(row)];
     const std::string& name = StringGridAssociations.Cells(0, row);
     if (layer == 0 || !UsableAsIniKey(name)) continue;
-    if (file.empty()) file = DefaultsFileName();
-    if (!platform::IniWriteString(file, kLayerSection, name, hostapi::LayerDisplayName(layer))) return;
+    entries.push_back({kLayerSection, name, hostapi::LayerDisplayName(layer)});
   }
+  if (!entries.empty()) WriteDefaults(entries, "The layer mapping defaults");
 }
 
 std::string TTranslateDialog::AskConfigurationFile(bool save) const {
@@ -492,38 +518,39 @@ std::string TTranslateDialog::AskConfigurationFile(bool save) const {
 }
 
 void TTranslateDialog::SaveConfiguration(const std::string& path) const {
-  auto write = [&](const char* section, const std::string& key, const std::string& value) {
-    return platform::IniWriteString(path, section, key, value);
-  };
+  std::vector<platform::IniEntry> entries;
   for (int row = 0; row < MappingRowCount(); ++row) {
     const std::string& name = StringGridAssociations.Cells(0, row);
     if (!UsableAsIniKey(name)) continue;
-    if (!write(kLayerSection, name, LayerText(RowLayer[static_cast<size_t>(row)]))) return;
+    entries.push_back({kLayerSection, name, LayerText(RowLayer[static_cast<size_t>(row)])});
   }
   auto flag = [](const CheckBox& box) { return std::string(box.Checked() ? "True" : "False"); };
-  if (!write(kReportSection, kViewErrorsKey, flag(CheckBoxViewErrors))) return;
-  if (!write(kReportSection, kViewWarningsKey, flag(CheckBoxViewWarnings))) return;
-  if (!write(kReportSection, kViewEventsKey, flag(CheckBoxViewEvents))) return;
-  write(kReportSection, kDetailLevelKey, ComboBoxDetailLevel.Text());
+  entries.push_back({kReportSection, kViewErrorsKey, flag(CheckBoxViewErrors)});
+  entries.push_back({kReportSection, kViewWarningsKey, flag(CheckBoxViewWarnings)});
+  entries.push_back({kReportSection, kViewEventsKey, flag(CheckBoxViewEvents)});
+  entries.push_back({kReportSection, kDetailLevelKey, ComboBoxDetailLevel.Text()});
+  std::string error;
+  if (!platform::IniWriteStrings(path, entries, &error)) ShowWriteFailure("The configuration", error);
 }
 
 void TTranslateDialog::LoadConfiguration(const std::string& path) {
-  for (const std::string& key : platform::IniReadKeys(path, kLayerSection)) {
-    const uint8_t layer = hostapi::LayerFromName(platform::IniReadString(path, kLayerSection, key, kNotImported));
+  const platform::IniSnapshot file = platform::IniSnapshot::Read(path);
+  for (const std::string& key : file.Keys(kLayerSection)) {
+    const uint8_t layer = hostapi::LayerFromName(file.ReadString(kLayerSection, key, kNotImported));
     // Every row of that name: two rows of one name map one table entry, so
     // both must carry the loaded layer.
     for (int row = 0; row < MappingRowCount(); ++row)
       if (SameText(StringGridAssociations.Cells(0, row), key)) SetRowLayer(row, layer);
   }
-  for (const std::string& key : platform::IniReadKeys(path, kReportSection)) {
+  for (const std::string& key : file.Keys(kReportSection)) {
     CheckBox* box = key == kViewErrorsKey     ? &CheckBoxViewErrors
                     : key == kViewWarningsKey ? &CheckBoxViewWarnings
                     : key == kViewEventsKey   ? &CheckBoxViewEvents
                                               : nullptr;
     if (box) {
-      box->SetChecked(platform::IniReadString(path, kReportSection, key, "False") == "True");
+      box->SetChecked(file.ReadString(kReportSection, key, "False") == "True");
     } else if (key == kDetailLevelKey) {
-      std::string value = platform::IniReadString(path, kReportSection, key, "Normal");
+      std::string value = file.ReadString(kReportSection, key, "Normal");
       if (value == "None") value = "Brief";
       if (const int item = ComboBoxDetailLevel.IndexOf(value); item >= 0) ComboBoxDetailLevel.SetItemIndex(item);
     }

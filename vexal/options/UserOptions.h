@@ -39,19 +39,21 @@ struct TLayerDefault {
 using TLayerDefaults = std::vector<TLayerDefault>;
 
 // The path of the defaults file: "LoadVexal.ini" in the folder "Keldor" of
-// the application-data folder, which is created when it does not exist.
+// the application-data folder, which is created with its missing parents
+// when it does not exist.
 std::string DefaultsFileName();
 
 // The defaults. Without a defaults file, the built-in table, which is also
 // written to a new defaults file; otherwise every key of its section "Layer"
 // in file order, with the layer of its value (LayerFromName; 0 for a value
-// that is no layer name and for a key without a value).
+// that is no layer name and for a key without a value). The file is read
+// once, as one snapshot.
 TLayerDefaults LoadLayerDefaults();
 
-// The built-in table of 60 default associations; each is also written to the
-// defaults file (key = layer name, value = the host layer's display name, in
-// section "Layer"). A file that cannot be written changes nothing of the
-// answer.
+// The built-in table of 60 default associations; all are also written to
+// the defaults file in one replacement (key = layer name, value = the host
+// layer's display name, in section "Layer"). A file that cannot be written
+// changes nothing of the answer; the user is told in a message box.
 TLayerDefaults WriteDefaultLayerFile();
 
 // The detail level of a detail-level text, compared exactly: "None" 0,

@@ -1,7 +1,9 @@
 #include "vexal/report/ReportManager.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -9,6 +11,7 @@
 #include "hostapi/PcbObjects.h"
 #include "hostapi/PcbTypes.h"
 #include "hostclient/HostClient.h"
+#include "platform/Platform.h"
 #include "vexal/report/TranslationComplete.h"
 
 namespace {
@@ -26,22 +29,10 @@ TReportClock gClock = nullptr;
 
 std::tm Now() { return gClock ? gClock() : SystemLocalTime(); }
 
-// The date and the time in the formats of the process's time locale (the
-// host sets the user's): "%x" is its short date, "%X" its long time.
-// The locale's short date may well show two digits of the year: that is the
-// user's choice.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-y2k"
-std::string ShortDate(const std::tm& t) {
-  std::array<char, 128> buffer{};
-  return std::string(buffer.data(), std::strftime(buffer.data(), buffer.size(), "%x", &t));
-}
-#pragma GCC diagnostic pop
-
-std::string LongTime(const std::tm& t) {
-  std::array<char, 128> buffer{};
-  return std::string(buffer.data(), std::strftime(buffer.data(), buffer.size(), "%X", &t));
-}
+// The date and the time in the user's formats (the platform's short date
+// and long time).
+std::string ShortDate(const std::tm& t) { return platform::ShortDateText(t); }
+std::string LongTime(const std::tm& t) { return platform::LongTimeText(t); }
 
 // A text handed over as zero-terminated: it ends at its first zero byte.
 std::string ZeroTerminated(const char* text) { return text ? std::string(text) : std::string(); }
@@ -89,7 +80,7 @@ bool IsSameFile(const std::string& a, const std::string& b) {
 bool WriteLines(const std::string& path, const std::vector<std::string>& lines, std::string& problem) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    problem = "the report file cannot be created";
+    problem = std::string("the report file cannot be created (") + std::strerror(errno) + ")";
     return false;
   }
   bool ok = true;
@@ -278,6 +269,10 @@ void TReportManager::FinishReport() {
     written = WriteLines(path, lines, FileProblem_);
   }
   FileState_ = written ? TReportFileState::Written : TReportFileState::NotWritten;
+  // The user looks for the report beside the file: say why it is not there.
+  if (!written)
+    platform::ShowMessageBox("The translation report could not be written to " + path + ": " + FileProblem_,
+                             "Veltrix Error", platform::mbOK | platform::mbIconError);
 
   if (LoadErrors_ == 0 && ImportErrors_ == 0 && LoadWarnings_ == 0 && ImportWarnings_ == 0) return;
 
