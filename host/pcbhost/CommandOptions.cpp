@@ -198,12 +198,14 @@ FILE* SummaryStream(const CommandOptions& o) {
 
 int WriteOutputs(const CommandOptions& o, const tarvex::ITarvexHost& host, tarvex::THandle board) {
   if (o.HasJson) {
-    const std::string json = DocumentJson(host, board, o.Person.Page);
     if (o.Json == "-") {
-      std::fwrite(json.data(), 1, json.size(), stdout);
+      std::fflush(stdout);
+      WriteDocumentJson(host, board, std::cout, o.Person.Page);
+      std::cout.flush();
+      if (!std::cout) return Fail("cannot write the document to standard output");
     } else {
       std::ofstream out(o.Json, std::ios::binary | std::ios::trunc);
-      out << json;
+      if (out) WriteDocumentJson(host, board, out, o.Person.Page);
       out.close();
       if (!out) return Fail("cannot write " + o.Json);
     }

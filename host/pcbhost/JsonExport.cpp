@@ -2,7 +2,12 @@
 
 #include <charconv>
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -14,19 +19,32 @@ using tarvex::ITarvexHost;
 using tarvex::Object;
 using tarvex::THandle;
 
-std::string UnitsAsMils(int32_t units) {
+namespace {
+
+// The mils of host units written into `out` (at least 24 bytes): the whole
+// mils, and the ten-thousandths without trailing zeros. Answers the end.
+char* WriteUnitsAsMils(char* out, int32_t units) {
   const int64_t v = units;
   const uint64_t a = static_cast<uint64_t>(v < 0 ? -v : v);
-  std::string text = (v < 0 ? "-" : "") + std::to_string(a / 10000);
+  if (v < 0) *out++ = '-';
+  out = std::to_chars(out, out + 20, a / 10000).ptr;
   uint64_t frac = a % 10000;
   if (frac != 0) {
-    char digits[5];
-    std::snprintf(digits, sizeof digits, "%04u", static_cast<unsigned>(frac));
-    std::string f = digits;
-    while (!f.empty() && f.back() == '0') f.pop_back();
-    text += "." + f;
+    char digits[4];
+    for (int i = 3; i >= 0; --i, frac /= 10) digits[i] = static_cast<char>('0' + frac % 10);
+    int n = 4;
+    while (digits[n - 1] == '0') --n;
+    *out++ = '.';
+    for (int i = 0; i < n; ++i) *out++ = digits[i];
   }
-  return text;
+  return out;
+}
+
+}  // namespace
+
+std::string UnitsAsMils(int32_t units) {
+  char buffer[24];
+  return std::string(buffer, WriteUnitsAsMils(buffer, units));
 }
 
 namespace {
@@ -34,11 +52,21 @@ namespace {
 // A small JSON writer: objects and arrays with two-space indentation.
 class Json {
  public:
-  explicit Json(CodePage page) : page_(page) {}
-  // The whole text, ended by a line end; the writer is spent.
+  // Without a sink the writer keeps the whole text; with one it hands the
+  // text on in pieces of about a megabyte, so that a large document is never
+  // held whole.
+  explicit Json(CodePage page, std::ostream* sink = nullptr) : sink_(sink), page_(page) {}
+  // The whole text (what was not handed on), ended by a line end; the writer
+  // is spent.
   std::string Take() {
-    out_ += '\n';
-    return std::move(out_);
+    *Room(1) = '\n';
+    return std::string(buffer_.get(), ++used_);
+  }
+  // Hands the rest of the text and its line end to the sink.
+  void Finish() {
+    *Room(1) = '\n';
+    ++used_;
+    HandOn();
   }
 
   void BeginObject(const char* key = nullptr) { Open(key, '{'); }
@@ -47,9 +75,10 @@ class Json {
   void EndArray() { Close(']'); }
 
   void Int(const char* key, int64_t value) {
-    char buffer[24];
-    const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
-    Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
+    Prefix(key);
+    char* at = Room(24);
+    used_ += static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - at);
+    Spill();
   }
   void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
   void Null(const char* key) { Value(key, "null"); }
@@ -59,7 +88,23 @@ class Json {
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
   }
-  void String(const char* key, const std::string& value) { Value(key, Quote(value)); }
+  void String(const char* key, const std::string& value) {
+    // Plain ASCII without anything to escape, the usual text, is written as it is.
+    if (std::all_of(value.begin(), value.end(), [](char c) {
+          const auto u = static_cast<unsigned char>(c);
+          return u >= 0x20 && u < 0x7F && c != '"' && c != '\\';
+        })) {
+      Prefix(key);
+      char* at = Room(value.size() + 2);
+      *at = '"';
+      std::memcpy(at + 1, value.data(), value.size());
+      at[value.size() + 1] = '"';
+      used_ += value.size() + 2;
+      Spill();
+      return;
+    }
+    Value(key, Quote(value));
+  }
   // A name of the file system: kept when it is UTF-8, else read in the code
   // page like the document's texts.
   void FileName(const char* key, const std::string& value) {
@@ -69,13 +114,25 @@ class Json {
   void Length(const char* key, int32_t units) {
     Int(key, units);
     char milKey[64];
-    std::snprintf(milKey, sizeof milKey, "%sMil", key);
-    Value(milKey, UnitsAsMils(units));
+    const size_t length = std::min<size_t>(std::strlen(key), sizeof milKey - 4);
+    std::memcpy(milKey, key, length);
+    std::memcpy(milKey + length, "Mil", 4);
+    Prefix(milKey);
+    char* at = Room(24);
+    used_ += static_cast<size_t>(WriteUnitsAsMils(at, units) - at);
+    Spill();
   }
   void Layer(const char* key, int layer) {
     BeginObject(key);
     Int("id", layer);
-    String("name", tarvex::LayerDisplayName(layer));
+    // The names of the layers, asked of the host once each.
+    if (layer >= 0 && layer < tarvex::kLayerCount) {
+      std::string& name = layerNames_[static_cast<size_t>(layer)];
+      if (name.empty()) name = tarvex::LayerDisplayName(layer);
+      String("name", name);
+    } else {
+      String("name", tarvex::LayerDisplayName(layer));
+    }
     EndObject();
   }
   template <class T, size_t N>
@@ -105,41 +162,83 @@ class Json {
     }
     return q + "\"";
   }
+  // Room for `n` more bytes at the end of the text.
+  char* Room(size_t n) {
+    if (used_ + n > capacity_) {
+      const size_t capacity = std::max(capacity_ * 2, used_ + n + 4096);
+      auto larger = std::make_unique<char[]>(capacity);
+      if (used_) std::memcpy(larger.get(), buffer_.get(), used_);
+      buffer_ = std::move(larger);
+      capacity_ = capacity;
+    }
+    return buffer_.get() + used_;
+  }
+  void Append(std::string_view text) {
+    std::memcpy(Room(text.size()), text.data(), text.size());
+    used_ += text.size();
+  }
+  // The separator, line end, indentation and key. Keys are the writer's
+  // own ASCII names: nothing to convert or escape.
   void Prefix(const char* key) {
+    const size_t length = key ? std::strlen(key) : 0;
+    const size_t indent = first_.size() * 2;
+    char* at = Room(2 + indent + length + 4);
+    char* const start = at;
     if (!first_.empty()) {
-      if (!first_.back()) out_ += ',';
+      if (!first_.back()) *at++ = ',';
       first_.back() = false;
-      out_ += '\n';
-      out_.append(first_.size() * 2, ' ');
+      *at++ = '\n';
+      std::memset(at, ' ', indent);
+      at += indent;
     }
     if (key) {
-      // Keys are the writer's own ASCII names: nothing to convert or escape.
-      out_ += '"';
-      out_ += key;
-      out_ += "\": ";
+      *at++ = '"';
+      std::memcpy(at, key, length);
+      at += length;
+      std::memcpy(at, "\": ", 3);
+      at += 3;
     }
+    used_ += static_cast<size_t>(at - start);
   }
   void Value(const char* key, std::string_view text) {
     Prefix(key);
-    out_ += text;
+    Append(text);
+    Spill();
   }
+  // With a sink, the text goes on once a piece is full.
+  void Spill() {
+    if (sink_ && used_ >= kPiece) HandOn();
+  }
+  void HandOn() {
+    if (sink_) sink_->write(buffer_.get(), static_cast<std::streamsize>(used_));
+    used_ = 0;
+  }
+  static constexpr size_t kPiece = size_t{1} << 20;
   void Open(const char* key, char bracket) {
     Prefix(key);
-    out_ += bracket;
-    first_.push_back(true);
+    *Room(1) = bracket;
+    ++used_;
+    first_.push_back(1);
   }
   void Close(char bracket) {
     const bool empty = first_.back();
     first_.pop_back();
     if (!empty) {
-      out_ += '\n';
-      out_.append(first_.size() * 2, ' ');
+      const size_t indent = first_.size() * 2;
+      char* at = Room(1 + indent);
+      *at = '\n';
+      std::memset(at + 1, ' ', indent);
+      used_ += 1 + indent;
     }
-    out_ += bracket;
+    *Room(1) = bracket;
+    ++used_;
   }
 
-  std::string out_;
-  std::vector<bool> first_;
+  std::array<std::string, tarvex::kLayerCount> layerNames_;
+  std::unique_ptr<char[]> buffer_;
+  size_t used_ = 0, capacity_ = 0;
+  std::vector<uint8_t> first_;  // per open object or array: nothing written in it yet
+  std::ostream* sink_ = nullptr;
   CodePage page_;
 };
 
@@ -592,14 +691,15 @@ std::map<std::string, int> CountObjects(const ITarvexHost& host, THandle board) 
   return counts;
 }
 
-std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) {
-  Json j(page);
+namespace {
+
+void WriteDocument(Json& j, const ITarvexHost& host, THandle board) {
   j.BeginObject();
   const Document* d = host.GetDocument(board);
   if (!d) {
     j.Null("document");
     j.EndObject();
-    return j.Take();
+    return;
   }
   j.BeginObject("document");
   j.String("kind", d->Kind);
@@ -664,7 +764,20 @@ std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) 
   j.EndArray();
   j.EndObject();
   j.EndObject();
+}
+
+}  // namespace
+
+std::string DocumentJson(const ITarvexHost& host, THandle board, CodePage page) {
+  Json j(page);
+  WriteDocument(j, host, board);
   return j.Take();
+}
+
+void WriteDocumentJson(const ITarvexHost& host, THandle board, std::ostream& out, CodePage page) {
+  Json j(page, &out);
+  WriteDocument(j, host, board);
+  j.Finish();
 }
 
 }  // namespace pcbhost

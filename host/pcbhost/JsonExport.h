@@ -3,6 +3,7 @@
 #pragma once
 
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "host/pcbhost/CodePage.h"
@@ -19,6 +20,9 @@ namespace pcbhost {
 // UTF-8, converted from the code page.
 std::string DocumentJson(const tarvex::ITarvexHost& host, tarvex::THandle board,
                          CodePage page = CodePage::Cp1252);
+// The same document written to `out` piece by piece, never held whole.
+void WriteDocumentJson(const tarvex::ITarvexHost& host, tarvex::THandle board, std::ostream& out,
+                       CodePage page = CodePage::Cp1252);
 
 // Objects of the document per kind name, component primitives and texts
 // included.
