@@ -41,9 +41,12 @@ std::string OneLine(const char* text) {
   return line;
 }
 
+// The Escape key is asked for at every character a reader takes: the state
+// is taken once, when the program starts, not through State()'s guard.
+const HookState& gEscapeState = State();
+
 int32_t PCBAPI_CALL HookEscapeKeyDown(void) {
-  const HookState& s = State();
-  return s.escapeDown || (s.escapeSource && s.escapeSource()) ? 1 : 0;
+  return gEscapeState.escapeDown || (gEscapeState.escapeSource && gEscapeState.escapeSource()) ? 1 : 0;
 }
 
 int32_t PCBAPI_CALL HookMessageBox(const char* text, const char* caption, uint32_t kind) {
