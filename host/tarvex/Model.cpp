@@ -299,13 +299,10 @@ void Model::InitObject(Object& o) {
       o.BottomYSize = d.PadBottomYSize;
       o.TopShape = o.MidShape = o.BottomShape = d.PadShape;
       o.HoleSize = d.PadHoleSize;
+      // The per-layer tables are read only in the per-layer stack, which
+      // fills them from the simple stack when the pad enters it: a new pad
+      // holds none.
       o.StackMode = kStackSimple;
-      for (int l = kTopLayer; l <= kBottomLayer; ++l) {
-        const bool top = l == kTopLayer, bottom = l == kBottomLayer;
-        o.XSizeOnLayer[static_cast<size_t>(l)] = top ? d.PadXSize : bottom ? d.PadBottomXSize : d.PadMidXSize;
-        o.YSizeOnLayer[static_cast<size_t>(l)] = top ? d.PadYSize : bottom ? d.PadBottomYSize : d.PadMidYSize;
-        o.ShapeOnLayer[static_cast<size_t>(l)] = d.PadShape;
-      }
       break;
     case kText:
       o.Layer = d.TextLayer;
