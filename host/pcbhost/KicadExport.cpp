@@ -1244,6 +1244,7 @@ class BoardWriter {
         return;
       }
       if (tarvex::IsCopperLayer(it.Layer)) copper = it.Copper[it.Layer];
+      if (it.HoleSize > 0) losses_.Add("holes of pads on one layer (written as surface pads, as the host draws them)");
       kind = "smd";
       if (l.Number == 0) layers = "\"F.Cu\" \"F.Paste\" \"F.Mask\"";
       else if (l.Number == 31) layers = "\"B.Cu\" \"B.Paste\" \"B.Mask\"";

@@ -1,0 +1,331 @@
+#!/usr/bin/python3
+"""pcbhost --kicad checked by KiCad's own loader.
+
+Imports one file with pcbhost (its document as JSON and as KiCad files),
+loads the KiCad board with pcbnew.LoadBoard (a library: each footprint with
+pcbnew.FootprintLoad) and compares it with the document: objects counted
+kind by kind and layer by layer, every footprint at its place, side and
+rotation, every pad at its board position (within 1 nm) and on its net, the
+net classes of the project.
+
+    kicad_export_test.py BIN_DIR FILE [pcbhost options...]
+"""
+import json
+import math
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+from collections import Counter
+
+try:
+    import pcbnew
+except ImportError:
+    sys.exit("pcbnew (Debian's kicad package) is missing: scripts/setup installs it")
+
+NM_PER_UNIT = 2.54  # host units are 1/10000 mil
+TOP, BOTTOM, TOP_OVERLAY, KEEP_OUT, MULTI = 1, 32, 33, 56, 74
+PLANES = range(39, 55)
+MIDS = range(2, 32)
+
+# The fixed rows of docs/kicad-export.md: host layer id -> KiCad layer.
+FIXED = {33: "F.SilkS", 34: "B.SilkS", 35: "F.Paste", 36: "B.Paste", 37: "F.Mask",
+         38: "B.Mask", 56: "User.9"}
+for i in range(8):
+    FIXED[57 + i] = "User.%d" % (i + 1)
+for i, name in enumerate(["Dwgs.User", "Cmts.User", "Eco1.User", "Eco2.User"]):
+    FIXED[65 + i] = name
+
+failures = []
+
+# KiCad's layer ids by their names in the board file.
+LAYER_NAMES = {}
+for _i in range(pcbnew.PCB_LAYER_ID_COUNT):
+    _n = pcbnew.BOARD.GetStandardLayerName(_i)
+    LAYER_NAMES[_i] = {"F.Silkscreen": "F.SilkS", "B.Silkscreen": "B.SilkS", "F.Adhesive": "F.Adhes",
+                       "B.Adhesive": "B.Adhes", "F.Courtyard": "F.CrtYd", "B.Courtyard": "B.CrtYd",
+                       "User.Drawings": "Dwgs.User", "User.Comments": "Cmts.User", "User.Eco1": "Eco1.User",
+                       "User.Eco2": "Eco2.User"}.get(_n, _n)
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def walk(objects):
+    """Every object of a document, component primitives and texts too."""
+    for o in objects:
+        yield o, None
+        if o["kind"] == "component":
+            for p in o["primitives"]:
+                yield p, o
+            for t in o["designator"] + o["comment"]:
+                yield t, o
+
+
+def copper_rows(doc, objects, edge):
+    """The copper rows as the table's rule makes them."""
+    used = set()
+    for o, _ in walk(objects):
+        if "layer" in o:
+            used.add(o["layer"]["id"])
+        if o["kind"] == "via":
+            used.update([o["startLayer"]["id"], o["endLayer"]["id"]])
+    planes = {p["layer"] for p in doc["board"]["internalPlaneNets"] if p["net"] not in ("", "(No Net)")}
+    used |= planes
+    stack = [l["id"] for l in doc["board"]["stack"]] or [TOP, BOTTOM]
+    last = stack.pop()
+    for l in list(MIDS) + list(PLANES):
+        if l in used and l not in stack and l != last:
+            stack.append(l)
+    stack.append(last)
+    rows = {}
+    for i, l in enumerate(stack):
+        rows[l] = "B.Cu" if i == len(stack) - 1 else ("F.Cu" if i == 0 else "In%d.Cu" % i)
+    count = len(stack) + len(stack) % 2
+    return rows, count, planes
+
+
+def host_json(objects_or_library):
+    return objects_or_library
+
+
+def expected_board(doc, rows, planes, edge):
+    """(KiCad kind, KiCad layer) -> count, for what stands on the board."""
+    want = Counter()
+    drawn_planes = set()
+    copper = lambda l: l.endswith(".Cu")
+    for o, owner in walk(doc["objects"]):
+        k = o["kind"]
+        layer = o.get("layer", {}).get("id")
+        row = rows.get(layer)
+        if owner is not None:
+            if k == "via":
+                want[("via", None)] += 1
+            continue
+        if k in ("track", "arc") and edge is not None and layer == edge:
+            row = "Edge.Cuts"
+        if k == "track":
+            if row:
+                want[("track" if copper(row) else "shape", row)] += 1
+        elif k == "arc":
+            span = o["endAngle"] - o["startAngle"]
+            full = abs(span) >= 360
+            dot = o["radius"] == 0 or (not full and span % 360 == 0)
+            if not row:
+                continue
+            if copper(row):
+                want[("track" if dot else "arc", row)] += 1 if dot or not full else 2
+            else:
+                want[("shape", row)] += 1
+        elif k == "via":
+            want[("via", None)] += 1
+        elif k == "text":
+            if row:
+                want[("text", row)] += 1
+        elif k in ("fill", "polygon"):
+            if layer in PLANES:
+                drawn_planes.add(layer)
+            if k == "polygon" and len(o["vertices"]) < 3:
+                continue
+            if layer == KEEP_OUT:
+                want[("rule area", None)] += 1
+            elif row:
+                want[("zone" if copper(row) else "shape", row)] += 1
+        elif k == "boardOutline" or k == "board outline":
+            want[("shape", "Edge.Cuts")] += 1
+    for p in planes - drawn_planes:
+        if p in rows:
+            want[("zone", rows[p])] += 1
+    return want
+
+
+def found_board(board):
+    got = Counter()
+    name = lambda layer: LAYER_NAMES.get(layer, str(layer))
+    for t in board.GetTracks():
+        cls = t.GetClass()
+        if cls == "PCB_VIA":
+            got[("via", None)] += 1
+        elif cls == "PCB_ARC":
+            got[("arc", name(t.GetLayer()))] += 1
+        else:
+            got[("track", name(t.GetLayer()))] += 1
+    for d in board.GetDrawings():
+        kind = "text" if d.GetClass() == "PTEXT" else "shape"
+        got[(kind, name(d.GetLayer()))] += 1
+    for z in board.Zones():
+        if z.GetIsRuleArea():
+            got[("rule area", None)] += 1
+        else:
+            got[("zone", name(z.GetLayer()))] += 1
+    return got
+
+
+def near(a_nm, b_nm):
+    return abs(a_nm - b_nm) <= 1.0
+
+
+def check_footprint(fp, comp, pads, where):
+    """A footprint against its component (or free pad)."""
+    pos = fp.GetPosition()
+    check(near(pos.x, comp["x"] * NM_PER_UNIT) and near(pos.y, -comp["y"] * NM_PER_UNIT),
+          "%s: footprint at %s, the document has (%s, %s)" % (where, pos, comp["x"], comp["y"]))
+    bottom = comp.get("layer", {}).get("id") == BOTTOM
+    check(fp.IsFlipped() == bottom, "%s: footprint side" % where)
+    if comp["kind"] == "component":
+        want = (comp["rotation"] + (180 if bottom else 0)) % 360
+        got = fp.GetOrientationDegrees() % 360
+        check(abs((got - want + 180) % 360 - 180) < 1e-6,
+              "%s: orientation %s, the document's rotation %s" % (where, got, comp["rotation"]))
+    kicad_pads = {}
+    for p in fp.Pads():
+        kicad_pads.setdefault(p.GetNumber(), []).append(p)
+    check(sum(len(v) for v in kicad_pads.values()) == len(pads), "%s: %d pads" % (where, len(pads)))
+    for pad in pads:
+        candidates = kicad_pads.get(pad["name"], [])
+        match = [p for p in candidates
+                 if near(p.GetPosition().x, pad["x"] * NM_PER_UNIT) and near(p.GetPosition().y, -pad["y"] * NM_PER_UNIT)]
+        check(match, "%s: pad %s not at (%s, %s) within 1 nm: %s" % (
+            where, pad["name"], pad["x"] * NM_PER_UNIT, -pad["y"] * NM_PER_UNIT,
+            [(c.GetPosition().x, c.GetPosition().y) for c in candidates]))
+        for p in match:
+            want_net = (pad.get("net") or {}).get("name") or ""
+            check(p.GetNetname() == want_net, "%s: pad %s on net '%s', not '%s'" % (where, pad["name"], p.GetNetname(), want_net))
+
+
+def check_board(path, doc, edge_name, user_rows):
+    board = pcbnew.LoadBoard(path)
+    edge = None
+    if edge_name:
+        for l in doc["board"]["layers"]:
+            if l["name"].lower() == edge_name.lower():
+                edge = l["id"]
+    rows, count, planes = copper_rows(doc, doc["objects"], edge)
+    rows.update(FIXED)
+    by_name = {l["name"].lower(): l["id"] for l in doc["board"]["layers"]}
+    for row in user_rows:
+        host, kicad = row.rsplit("=", 1)
+        rows[by_name[host.strip().lower()]] = None if kicad.strip().lower() == "none" else kicad.strip()
+    check(board.GetCopperLayerCount() == count,
+          "%s: %d copper layers, the stack gives %d" % (path, board.GetCopperLayerCount(), count))
+    want = expected_board(doc, rows, planes, edge)
+    got = found_board(board)
+    for key in sorted(set(want) | set(got), key=str):
+        check(want[key] == got[key], "%s: %s on %s: %d in KiCad, %d in the document" % (path, key[0], key[1], got[key], want[key]))
+
+    # Footprints: components by designator, free pads by their name.
+    footprints = list(board.GetFootprints())
+    by_ref = {}
+    for fp in footprints:
+        by_ref.setdefault(fp.GetReference(), []).append(fp)
+    comps = [o for o in doc["objects"] if o["kind"] == "component"]
+    free = [o for o in doc["objects"] if o["kind"] == "pad"]
+    check(len(footprints) == len(comps) + len(free),
+          "%s: %d footprints, the document has %d components and %d free pads" % (path, len(footprints), len(comps), len(free)))
+    for c in comps:
+        ref = c["designator"][0]["text"] if c["designator"] else ""
+        candidates = by_ref.get(ref, [])
+        pads = [p for p in c["primitives"] if p["kind"] == "pad"]
+        fp = next((f for f in candidates if near(f.GetPosition().x, c["x"] * NM_PER_UNIT)
+                   and near(f.GetPosition().y, -c["y"] * NM_PER_UNIT)), None)
+        check(fp is not None, "%s: no footprint %s at the component's place" % (path, ref))
+        if fp is None:
+            continue
+        check_footprint(fp, c, pads, "%s %s" % (path, ref))
+        # The component's own lines, arcs, texts and areas, layer by layer.
+        want_fp = Counter()
+        for p in c["primitives"]:
+            row = rows.get(p.get("layer", {}).get("id"))
+            if p["kind"] in ("track", "arc") and edge is not None and p["layer"]["id"] == edge:
+                row = "Edge.Cuts"
+            if p["kind"] in ("track", "arc", "fill", "polygon") and row:
+                want_fp[("shape", row)] += 1
+            elif p["kind"] == "text" and row:
+                want_fp[("text", row)] += 1
+        got_fp = Counter()
+        for g in fp.GraphicalItems():
+            got_fp[("text" if g.GetClass() == "MTEXT" else "shape", LAYER_NAMES.get(g.GetLayer()))] += 1
+        check(want_fp == got_fp, "%s %s: footprint items %s, the document's %s" % (path, ref, dict(got_fp), dict(want_fp)))
+        for role, field in (("designator", fp.Reference()), ("comment", fp.Value())):
+            if c[role]:
+                check(field.GetText() == c[role][0]["text"], "%s %s: %s text" % (path, ref, role))
+                # A text whose layer is left out stands hidden on the silk screen.
+                shown = c[role + "Visible"] and bool(rows.get(c[role][0]["layer"]["id"]))
+                check(field.IsVisible() == shown, "%s %s: %s shown or hidden" % (path, ref, role))
+    for pad in free:
+        candidates = [f for f in by_ref.get(pad["name"], []) if near(f.GetPosition().x, pad["x"] * NM_PER_UNIT)]
+        check(len(candidates) == 1, "%s: free pad %s as one footprint" % (path, pad["name"]))
+        if candidates:
+            check_footprint(candidates[0], pad, [pad], "%s free pad %s" % (path, pad["name"]))
+
+    # Nets and their classes.
+    names = {n["name"] for n in doc["objects"] if n["kind"] == "net"}
+    kicad_nets = {n for n in board.GetNetsByName().keys() if str(n)}
+    check(names <= {str(n) for n in kicad_nets}, "%s: nets %s missing" % (path, names - {str(n) for n in kicad_nets}))
+    first_class = {}
+    for cl in [o for o in doc["objects"] if o["kind"] == "class" and o["memberKind"] == 0]:
+        for m in cl["members"]:
+            first_class.setdefault(m, cl["name"])
+    for net, cls in first_class.items():
+        info = board.FindNet(net)
+        if info is not None:
+            check(info.GetNetClassName() == cls, "%s: net %s in class %s, not %s" % (path, net, info.GetNetClassName(), cls))
+
+
+def check_library(folder, doc):
+    names = sorted(pcbnew.FootprintEnumerate(folder))
+    comps = doc["library"]
+    check(len(names) == len(comps), "%s: %d footprints for %d library components" % (folder, len(names), len(comps)))
+    origin = 500000000  # the importer's library origin, 50000 mil
+    for c in comps:
+        if c["name"] not in names:
+            failures.append("%s: no footprint %s" % (folder, c["name"]))
+            continue
+        fp = pcbnew.FootprintLoad(folder, c["name"])
+        pads = [dict(p, x=p["x"] - origin, y=p["y"] - origin) for p in c["objects"] if p["kind"] == "pad"]
+        check_footprint(fp, {"kind": "library", "x": 0, "y": 0}, pads, "%s %s" % (folder, c["name"]))
+
+
+def main():
+    bin_dir, source = sys.argv[1], sys.argv[2]
+    options = sys.argv[3:]
+    work = tempfile.mkdtemp(prefix="kicad_export_")
+    try:
+        name = os.path.basename(source)
+        copy = os.path.join(work, name)
+        shutil.copy(source, copy)
+        stem = os.path.splitext(name)[0]
+        env = dict(os.environ, PCBIMPORT_APPDATA=os.path.join(work, "appdata"))
+        library = name.lower().endswith(".lia")
+        if library:
+            args = ["run", "LoadKIVOPCB", "LoadKIVOPCBLibrary", "FileName=" + copy]
+        else:
+            args = ["import", copy]
+        args += ["--quiet", "--json", stem + ".json", "--kicad", stem + ".kicad_pcb"] + options
+        run = subprocess.run([os.path.join(bin_dir, "pcbhost")] + args, cwd=work, env=env,
+                             capture_output=True, text=True)
+        if run.returncode != 0:
+            sys.exit("pcbhost %s answered %d:\n%s%s" % (" ".join(args), run.returncode, run.stdout, run.stderr))
+        with open(os.path.join(work, stem + ".json"), encoding="utf-8") as f:
+            doc = json.load(f)
+        edge = options[options.index("--kicad-edge") + 1] if "--kicad-edge" in options else None
+        if library:
+            check_library(os.path.join(work, stem + ".pretty"), doc)
+        else:
+            rows = [options[i + 1] for i, o in enumerate(options) if o == "--kicad-layer"]
+            check_board(os.path.join(work, stem + ".kicad_pcb"), doc, edge, rows)
+            for ext in (".kicad_dru", ".kicad_pro"):
+                check(os.path.isfile(os.path.join(work, stem + ext)), "%s%s written" % (stem, ext))
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    for f in failures:
+        print("FAILED: " + f)
+    print("%s: %s" % (name, "loaded by KiCad as the document has it" if not failures else "%d differences" % len(failures)))
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
