@@ -911,7 +911,9 @@ class BoardWriter {
 
   template <class Points>
   void RuleArea(std::string& s, const Points& points) {
-    s += "  (zone (net 0) (net_name \"\") (layers \"*.Cu\") (hatch edge 0.508)\n"
+    s += "  (zone (net 0) (net_name \"\") (layers";
+    for (int n = 0; n < layers_.CopperCount - 1; ++n) s += " \"" + CopperName(n) + "\"";
+    s += " \"B.Cu\") (hatch edge 0.508)\n"
          "    (connect_pads (clearance 0))\n    (min_thickness 0.254)\n"
          "    (keepout (tracks not_allowed) (vias not_allowed) (pads not_allowed) (copperpour not_allowed) "
          "(footprints allowed))\n    (fill (thermal_gap 0.508) (thermal_bridge_width 0.508))\n    (polygon\n";
@@ -1492,9 +1494,20 @@ void WriteProject(std::ostream& out, const HostDocument& doc, const std::string&
     classes += ",\n" + netClass(unique, &nets);
   }
   losses.Add("component classes (KiCad has no component classes)", doc.ComponentClasses);
-  out << "{\n  \"board\": {\n    \"design_settings\": {\n      \"rules\": {\n        \"min_clearance\": "
-      << MmNumber(clearance) << "\n      }\n    }\n  },\n  \"meta\": {\n    \"filename\": " << JsonString(fileName)
-      << ",\n    \"version\": 1\n  },\n  \"net_settings\": {\n    \"classes\": [\n"
+  // The board's own constraints are those of its rules (the design rules
+  // file): KiCad's board-wide minimums are set to none (0, or the least
+  // KiCad takes, 0.01 mm), blind and buried vias allowed.
+  out << "{\n  \"board\": {\n    \"design_settings\": {\n      \"rules\": {\n"
+         "        \"allow_blind_buried_vias\": true,\n        \"allow_microvias\": true,\n"
+         "        \"min_clearance\": "
+      << MmNumber(clearance)
+      << ",\n        \"min_copper_edge_clearance\": 0.0,\n        \"min_hole_clearance\": 0.0,\n"
+         "        \"min_hole_to_hole\": 0.0,\n        \"min_microvia_diameter\": 0.01,\n"
+         "        \"min_microvia_drill\": 0.01,\n        \"min_silk_clearance\": 0.0,\n"
+         "        \"min_through_hole_diameter\": 0.01,\n        \"min_track_width\": 0.01,\n"
+         "        \"min_via_annular_width\": 0.01,\n        \"min_via_diameter\": 0.01\n"
+         "      }\n    }\n  },\n  \"meta\": {\n    \"filename\": "
+      << JsonString(fileName) << ",\n    \"version\": 1\n  },\n  \"net_settings\": {\n    \"classes\": [\n"
       << classes << "\n    ],\n    \"meta\": {\n      \"version\": 2\n    },\n    \"net_colors\": null\n  }\n}\n";
 }
 
