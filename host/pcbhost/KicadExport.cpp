@@ -575,11 +575,36 @@ class BoardWriter {
     }
   }
 
+  // The board on KiCad's sheet: centred on the smallest ISO sheet that
+  // holds it, the host's origin on a whole millimetre, which becomes KiCad's
+  // grid and auxiliary origin (so KiCad shows and places by the host's
+  // coordinates from there).
+  void PlaceOnSheet() {
+    struct Sheet {
+      const char* Name;
+      int64_t W, H;  // mm, landscape
+    };
+    static constexpr Sheet kSheets[] = {{"A4", 297, 210}, {"A3", 420, 297}, {"A2", 594, 420},
+                                        {"A1", 841, 594}, {"A0", 1189, 841}};
+    tarvex::Rect box;
+    if (!BoardBox(box, false)) box = {};
+    const KPoint a = ToKicad(box.X1, box.Y2), b = ToKicad(box.X2, box.Y1);  // top left, bottom right
+    sheet_ = kSheets[4].Name;
+    int64_t w = kSheets[4].W, h = kSheets[4].H;
+    for (const Sheet& sheet : kSheets)
+      if ((b.X - a.X) <= (sheet.W - 20) * 1000000 && (b.Y - a.Y) <= (sheet.H - 20) * 1000000) {
+        sheet_ = sheet.Name, w = sheet.W, h = sheet.H;
+        break;
+      }
+    const auto wholeMm = [](int64_t nm) { return (nm >= 0 ? nm + 500000 : nm - 500000) / 1000000 * 1000000; };
+    shift_ = {wholeMm(w * 500000 - (a.X + b.X) / 2), wholeMm(h * 500000 - (a.Y + b.Y) / 2)};
+  }
+
   void Write(std::ostream& file, int32_t zoneClearance) {
     zoneClearance_ = zoneClearance;
     Out out(file);
     out << "(kicad_pcb (version 20211014) (generator pcbhost)\n\n  (general\n    (thickness 1.6)\n  )\n\n"
-           "  (paper \"A4\")\n  (layers\n";
+           "  (paper \"" << sheet_ << "\")\n  (layers\n";
     for (int n = 0; n < layers_.CopperCount - 1; ++n)
       out << "    (" << std::to_string(n) << " \"" << CopperName(n) << "\" "
           << (n > 0 && layers_.Power[static_cast<size_t>(n)] ? "power" : "signal") << ")\n";
@@ -590,7 +615,11 @@ class BoardWriter {
       if (!user.empty()) out << " " << Quoted(user, page_);
       out << ")\n";
     }
-    out << "  )\n\n  (setup\n    (pad_to_mask_clearance 0)\n  )\n\n  (net 0 \"\")\n";
+    std::string origin;
+    AppendPoint(origin, "aux_axis_origin", shift_);
+    origin += "\n    ";
+    AppendPoint(origin, "grid_origin", shift_);
+    out << "  )\n\n  (setup\n    (pad_to_mask_clearance 0)\n    " << origin << "\n  )\n\n  (net 0 \"\")\n";
     for (size_t i = 0; i < netNames_.size(); ++i)
       out << "  (net " << std::to_string(i + 1) << " " << Quoted(netNames_[i], page_) << ")\n";
     out << "\n";
@@ -611,7 +640,7 @@ class BoardWriter {
     s += "  (fp_text value " + Quoted(name, page_) +
          " (at 0 0) (layer \"F.Fab\") hide\n    (effects (font (size 1 1) (thickness 0.15))))\n";
     out << s;
-    const Placement place(ToKicad(origin.X, origin.Y), 0);
+    const Placement place(K(origin.X, origin.Y), 0);
     for (const THandle h : objects) {
       const Object* o = doc_.Get(h);
       if (!o) continue;
@@ -666,7 +695,7 @@ class BoardWriter {
     bool Circle = false, Dot = false;
     KPoint Centre, Start, Mid, End;
   };
-  static Arc ArcOf(const Item& it) {
+  Arc ArcOf(const Item& it) const {
     Arc a;
     const double r = std::max(0, it.Radius);
     const double span = it.EndAngle - it.StartAngle;
@@ -678,9 +707,9 @@ class BoardWriter {
     const auto at = [&](double deg) {
       double s, c;
       SinCos(deg, s, c);
-      return ToKicad(it.X + r * c, it.Y + r * s);
+      return K(it.X + r * c, it.Y + r * s);
     };
-    a.Centre = ToKicad(it.X, it.Y);
+    a.Centre = K(it.X, it.Y);
     a.Start = at(start);
     a.Mid = at(start + sweep / 2);
     a.End = at(start + sweep);
@@ -688,7 +717,7 @@ class BoardWriter {
   }
 
   // The four corners of a fill, turned about its centre.
-  static std::array<KPoint, 4> FillCorners(const Item& it) {
+  std::array<KPoint, 4> FillCorners(const Item& it) const {
     const double x1 = std::min(it.X, it.X2), x2 = std::max(it.X, it.X2);
     const double y1 = std::min(it.Y, it.Y2), y2 = std::max(it.Y, it.Y2);
     const double cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
@@ -698,7 +727,7 @@ class BoardWriter {
     const double xs[4] = {x1, x2, x2, x1}, ys[4] = {y1, y1, y2, y2};
     for (size_t i = 0; i < 4; ++i) {
       const double dx = xs[i] - cx, dy = ys[i] - cy;
-      p[i] = ToKicad(cx + dx * c - dy * s, cy + dx * s + dy * c);
+      p[i] = K(cx + dx * c - dy * s, cy + dx * s + dy * c);
     }
     return p;
   }
@@ -719,7 +748,7 @@ class BoardWriter {
     std::vector<KPoint> p;
     p.reserve(it.Vertices.size());
     for (const Pt& v : it.Vertices) {
-      const KPoint k = ToKicad(v.X, v.Y);
+      const KPoint k = K(v.X, v.Y);
       if (p.empty() || !(p.back() == k)) p.push_back(k);
     }
     if (p.size() > 1 && p.front() == p.back()) p.pop_back();
@@ -764,7 +793,7 @@ class BoardWriter {
   void BoardTrack(std::string& s, const Item& it) {
     const KicadLayer l = LineRow(it);
     if (!l.Exists()) return LostOnLayer(it);
-    const KPoint a = ToKicad(it.X, it.Y), b = ToKicad(it.X2, it.Y2);
+    const KPoint a = K(it.X, it.Y), b = K(it.X2, it.Y2);
     s += IsCopper(l) ? "  (segment " : "  (gr_line ";
     AppendPoint(s, "start", a);
     s += ' ';
@@ -851,7 +880,7 @@ class BoardWriter {
     if (from.Number == 31) std::swap(from, to);
     const bool through = from.Number == 0 && to.Number == 31;
     s += through ? "  (via " : "  (via blind ";
-    AppendPoint(s, "at", ToKicad(it.X, it.Y));
+    AppendPoint(s, "at", K(it.X, it.Y));
     s += ' ';
     AppendValue(s, "size", Nm(std::max(0, it.Size)));
     s += ' ';
@@ -867,7 +896,7 @@ class BoardWriter {
     s += "  (gr_text ";
     AppendQuoted(s, it.Text, page_);
     s += " (at ";
-    const KPoint p = ToKicad(it.X, it.Y);
+    const KPoint p = K(it.X, it.Y);
     AppendMm(s, p.X);
     s += ' ';
     AppendMm(s, p.Y);
@@ -994,8 +1023,8 @@ class BoardWriter {
       Item plane;
       plane.Layer = static_cast<uint8_t>(id);
       plane.GridSize = plane.TrackWidth = 100000;
-      const std::array<KPoint, 4> corners = {ToKicad(box.X1, box.Y1), ToKicad(box.X2, box.Y1),
-                                             ToKicad(box.X2, box.Y2), ToKicad(box.X1, box.Y2)};
+      const std::array<KPoint, 4> corners = {K(box.X1, box.Y1), K(box.X2, box.Y1),
+                                             K(box.X2, box.Y2), K(box.X1, box.Y2)};
       std::string s;
       Zone(s, plane, layers_.Rows[i], corners);
       out << s;
@@ -1004,9 +1033,9 @@ class BoardWriter {
 
   // The board's extent: its outlines and edge layer when it has them, else
   // everything on it.
-  bool BoardBox(tarvex::Rect& box) const {
+  bool BoardBox(tarvex::Rect& box, bool edgesFirst = true) const {
     bool any = false;
-    for (int pass = 0; pass < 2 && !any; ++pass)
+    for (int pass = edgesFirst ? 0 : 1; pass < 2 && !any; ++pass)
       for (const THandle h : doc_.Objects) {
         const Object* o = doc_.Get(h);
         if (!o || o->Kind == tarvex::kNet || o->Kind == tarvex::kClass || o->Kind == tarvex::kRule) continue;
@@ -1026,7 +1055,7 @@ class BoardWriter {
   // ---- Footprints ----
 
   void FreePad(std::string& s, const Item& it) {
-    const Placement place(ToKicad(it.X, it.Y), 0);
+    const Placement place(K(it.X, it.Y), 0);
     const bool bottom = it.Layer == tarvex::kBottomLayer;
     s += "  (footprint \"pcbhost:FreePad\" (layer \"";
     s += bottom ? "B.Cu" : "F.Cu";
@@ -1050,7 +1079,7 @@ class BoardWriter {
     // and then turned; the host mirrors them left to right, which is the
     // same turned by 180 degrees more.
     const double angle = c.Bottom ? c.Rotation + 180.0 : c.Rotation;
-    const Placement place(ToKicad(c.X, c.Y), angle);
+    const Placement place(K(c.X, c.Y), angle);
     s += "  (footprint ";
     std::string id = c.Pattern;
     std::replace(id.begin(), id.end(), ':', '_');
@@ -1061,8 +1090,8 @@ class BoardWriter {
     AppendMm(s, place.Origin.Y);
     if (place.Angle != "0") s += ' ' + place.Angle;
     s += ")\n";
-    FootprintText(s, "reference", c.Designator, c.DesignatorVisible, place, c.Bottom);
-    FootprintText(s, "value", c.Comment, c.CommentVisible, place, c.Bottom);
+    FootprintText(s, "reference", c.Designator, c.DesignatorVisible, place, c);
+    FootprintText(s, "value", c.Comment, c.CommentVisible, place, c);
     for (const THandle h : c.Primitives) {
       const Object* o = doc_.Get(h);
       if (!o) continue;
@@ -1075,7 +1104,8 @@ class BoardWriter {
   }
 
   void FootprintText(std::string& s, const char* role, THandle handle, bool visible, const Placement& place,
-                     bool bottom) {
+                     const Item& component) {
+    const bool bottom = component.Bottom;
     const Object* o = handle ? doc_.Get(handle) : nullptr;
     Item it;
     if (o) it = ReadItem(*o);
@@ -1088,17 +1118,13 @@ class BoardWriter {
       if (!o) it.X = 0, it.Y = 0, it.Height = 600000, it.StrokeWidth = 100000, it.Mirrored = bottom;
       if (o) LostOnLayer(it);
     }
-    if (!o) {
-      // Where the footprint is.
-      it.X = static_cast<int32_t>(std::llround(static_cast<double>(place.Origin.X) / 2.54));
-      it.Y = static_cast<int32_t>(std::llround(static_cast<double>(-place.Origin.Y) / 2.54));
-    }
+    if (!o) it.X = component.X, it.Y = component.Y;  // where the footprint is
     s += "    (fp_text ";
     s += role;
     s += ' ';
     AppendQuoted(s, it.Text, page_);
     s += ' ';
-    AppendLocal(s, "at", place, ToKicad(it.X, it.Y));
+    AppendLocal(s, "at", place, K(it.X, it.Y));
     s.pop_back();
     s += ' ' + Degrees(it.Rotation) + ") ";
     AppendLayer(s, l);
@@ -1132,7 +1158,7 @@ class BoardWriter {
         s += "    (fp_text user ";
         AppendQuoted(s, it.Text, page_);
         s += ' ';
-        AppendLocal(s, "at", place, ToKicad(it.X, it.Y));
+        AppendLocal(s, "at", place, K(it.X, it.Y));
         s.pop_back();
         s += ' ' + Degrees(it.Rotation) + ") ";
         AppendLayer(s, l);
@@ -1183,9 +1209,9 @@ class BoardWriter {
     };
     if (it.Kind == tarvex::kTrack) {
       s += "    (fp_line ";
-      AppendLocal(s, "start", place, ToKicad(it.X, it.Y));
+      AppendLocal(s, "start", place, K(it.X, it.Y));
       s += ' ';
-      AppendLocal(s, "end", place, ToKicad(it.X2, it.Y2));
+      AppendLocal(s, "end", place, K(it.X2, it.Y2));
       tail();
       s += ")\n";
       return;
@@ -1268,7 +1294,7 @@ class BoardWriter {
     s += "    (pad ";
     AppendQuoted(s, it.Text, page_);
     s += ' ' + kind + ' ' + (kind == "np_thru_hole" ? std::string("circle") : shape) + ' ';
-    AppendLocal(s, "at", place, ToKicad(it.X, it.Y));
+    AppendLocal(s, "at", place, K(it.X, it.Y));
     s.pop_back();
     const std::string angle = Degrees(it.Rotation);
     if (angle != "0") s += ' ' + angle;
@@ -1303,6 +1329,13 @@ class BoardWriter {
   std::array<int, tarvex::kLayerCount> planeNetCodes_{};
   int32_t zoneClearance_ = 0;
   std::string outside_;  // vias of the footprint being written
+  KPoint shift_;           // where the host's origin lies on KiCad's sheet
+  const char* sheet_ = "A4";
+
+  KPoint K(double x, double y) const {
+    const KPoint p = ToKicad(x, y);
+    return {p.X + shift_.X, p.Y + shift_.Y};
+  }
 };
 
 // ---- Rules --------------------------------------------------------------------------
@@ -1751,6 +1784,7 @@ bool ExportKicad(const ITarvexHost& host, THandle board, const KicadOptions& o, 
   }
 
   writer.NumberNets();
+  writer.PlaceOnSheet();
   const int32_t clearance = BoardClearance(doc).value_or(0);
   const fs::path boardPath(o.Out);
   std::error_code ec;

@@ -164,14 +164,28 @@ def found_board(board):
     return got
 
 
+# Where the host's origin lies in KiCad: the board's auxiliary origin.
+ORIGIN = [0, 0]
+
+
+def at(x_units, y_units):
+    """A host point as KiCad should have it, in nanometres."""
+    return ORIGIN[0] + x_units * NM_PER_UNIT, ORIGIN[1] - y_units * NM_PER_UNIT
+
+
 def near(a_nm, b_nm):
     return abs(a_nm - b_nm) <= 1.0
+
+
+def near_point(p, x_units, y_units):
+    x, y = at(x_units, y_units)
+    return near(p.x, x) and near(p.y, y)
 
 
 def check_footprint(fp, comp, pads, where):
     """A footprint against its component (or free pad)."""
     pos = fp.GetPosition()
-    check(near(pos.x, comp["x"] * NM_PER_UNIT) and near(pos.y, -comp["y"] * NM_PER_UNIT),
+    check(near_point(pos, comp["x"], comp["y"]),
           "%s: footprint at %s, the document has (%s, %s)" % (where, pos, comp["x"], comp["y"]))
     bottom = comp.get("layer", {}).get("id") == BOTTOM
     check(fp.IsFlipped() == bottom, "%s: footprint side" % where)
@@ -186,10 +200,9 @@ def check_footprint(fp, comp, pads, where):
     check(sum(len(v) for v in kicad_pads.values()) == len(pads), "%s: %d pads" % (where, len(pads)))
     for pad in pads:
         candidates = kicad_pads.get(pad["name"], [])
-        match = [p for p in candidates
-                 if near(p.GetPosition().x, pad["x"] * NM_PER_UNIT) and near(p.GetPosition().y, -pad["y"] * NM_PER_UNIT)]
-        check(match, "%s: pad %s not at (%s, %s) within 1 nm: %s" % (
-            where, pad["name"], pad["x"] * NM_PER_UNIT, -pad["y"] * NM_PER_UNIT,
+        match = [p for p in candidates if near_point(p.GetPosition(), pad["x"], pad["y"])]
+        check(match, "%s: pad %s not at %s within 1 nm: %s" % (
+            where, pad["name"], at(pad["x"], pad["y"]),
             [(c.GetPosition().x, c.GetPosition().y) for c in candidates]))
         for p in match:
             want_net = (pad.get("net") or {}).get("name") or ""
@@ -198,6 +211,9 @@ def check_footprint(fp, comp, pads, where):
 
 def check_board(path, doc, edge_name, user_rows):
     board = pcbnew.LoadBoard(path)
+    origin = board.GetDesignSettings().GetAuxOrigin()
+    ORIGIN[:] = [origin.x, origin.y]
+    check(board.GetDesignSettings().GetGridOrigin() == origin, "%s: the grid origin is the host's origin" % path)
     edge = None
     if edge_name:
         for l in doc["board"]["layers"]:
@@ -229,8 +245,7 @@ def check_board(path, doc, edge_name, user_rows):
         ref = c["designator"][0]["text"] if c["designator"] else ""
         candidates = by_ref.get(ref, [])
         pads = [p for p in c["primitives"] if p["kind"] == "pad"]
-        fp = next((f for f in candidates if near(f.GetPosition().x, c["x"] * NM_PER_UNIT)
-                   and near(f.GetPosition().y, -c["y"] * NM_PER_UNIT)), None)
+        fp = next((f for f in candidates if near_point(f.GetPosition(), c["x"], c["y"])), None)
         check(fp is not None, "%s: no footprint %s at the component's place" % (path, ref))
         if fp is None:
             continue
@@ -256,7 +271,7 @@ def check_board(path, doc, edge_name, user_rows):
                 shown = c[role + "Visible"] and bool(rows.get(c[role][0]["layer"]["id"]))
                 check(field.IsVisible() == shown, "%s %s: %s shown or hidden" % (path, ref, role))
     for pad in free:
-        candidates = [f for f in by_ref.get(pad["name"], []) if near(f.GetPosition().x, pad["x"] * NM_PER_UNIT)]
+        candidates = [f for f in by_ref.get(pad["name"], []) if near_point(f.GetPosition(), pad["x"], pad["y"])]
         check(len(candidates) == 1, "%s: free pad %s as one footprint" % (path, pad["name"]))
         if candidates:
             check_footprint(candidates[0], pad, [pad], "%s free pad %s" % (path, pad["name"]))
@@ -276,6 +291,7 @@ def check_board(path, doc, edge_name, user_rows):
 
 
 def check_library(folder, doc):
+    ORIGIN[:] = [0, 0]
     names = sorted(pcbnew.FootprintEnumerate(folder))
     comps = doc["library"]
     check(len(names) == len(comps), "%s: %d footprints for %d library components" % (folder, len(names), len(comps)))
