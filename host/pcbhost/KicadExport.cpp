@@ -496,29 +496,6 @@ std::string KindWords(uint8_t kind) {
 
 // ---- The board file -----------------------------------------------------------------
 
-// Text collected in pieces and handed to the file in large blocks.
-class Out {
- public:
-  explicit Out(std::ostream& out) : out_(out) { buffer_.reserve(kBlock + 4096); }
-  ~Out() { Flush(); }
-  Out(const Out&) = delete;
-  Out& operator=(const Out&) = delete;
-  Out& operator<<(std::string_view text) {
-    buffer_.append(text);
-    if (buffer_.size() >= kBlock) Flush();
-    return *this;
-  }
-  void Flush() {
-    out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    buffer_.clear();
-  }
-
- private:
-  static constexpr size_t kBlock = 1 << 16;
-  std::ostream& out_;
-  std::string buffer_;
-};
-
 // " (xy X Y)"-style pieces of a KiCad file.
 void AppendPoint(std::string& s, const char* key, KPoint p) {
   s += '(';
@@ -543,6 +520,18 @@ void AppendLayer(std::string& s, const KicadLayer& l) {
   s += l.Name;
   s += "\")";
 }
+
+// "(start X Y) (mid X Y) (end X Y)"
+void AppendThreePoints(std::string& s, KPoint start, KPoint mid, KPoint end) {
+  AppendPoint(s, "start", start);
+  s += ' ';
+  AppendPoint(s, "mid", mid);
+  s += ' ';
+  AppendPoint(s, "end", end);
+}
+
+// The file takes each object's text as it is made (the stream buffers it).
+void Put(std::ostream& out, const std::string& text) { out.write(text.data(), static_cast<std::streamsize>(text.size())); }
 
 class BoardWriter {
  public:
@@ -600,9 +589,8 @@ class BoardWriter {
     shift_ = {wholeMm(w * 500000 - (a.X + b.X) / 2), wholeMm(h * 500000 - (a.Y + b.Y) / 2)};
   }
 
-  void Write(std::ostream& file, int32_t zoneClearance) {
+  void Write(std::ostream& out, int32_t zoneClearance) {
     zoneClearance_ = zoneClearance;
-    Out out(file);
     out << "(kicad_pcb (version 20211014) (generator pcbhost)\n\n  (general\n    (thickness 1.6)\n  )\n\n"
            "  (paper \"" << sheet_ << "\")\n  (layers\n";
     for (int n = 0; n < layers_.CopperCount - 1; ++n)
@@ -631,15 +619,14 @@ class BoardWriter {
 
   // The shapes a footprint holds of one library component, with its
   // origin at `origin`.
-  void WriteLibraryFootprint(std::ostream& file, const std::string& name, const std::vector<THandle>& objects,
+  void WriteLibraryFootprint(std::ostream& out, const std::string& name, const std::vector<THandle>& objects,
                              Pt origin) {
-    Out out(file);
     std::string s = "(footprint " + Quoted(name, page_) + " (version 20211014) (generator pcbhost)\n";
     s += "  (layer \"F.Cu\")\n";
     s += "  (fp_text reference \"REF**\" (at 0 0) (layer \"F.SilkS\") hide\n    (effects (font (size 1 1) (thickness 0.15))))\n";
     s += "  (fp_text value " + Quoted(name, page_) +
          " (at 0 0) (layer \"F.Fab\") hide\n    (effects (font (size 1 1) (thickness 0.15))))\n";
-    out << s;
+    Put(out, s);
     const Placement place(K(origin.X, origin.Y), 0);
     for (const THandle h : objects) {
       const Object* o = doc_.Get(h);
@@ -647,7 +634,7 @@ class BoardWriter {
       const Item it = ReadItem(*o);
       std::string body;
       FootprintPrimitive(body, it, place, false);
-      out << body;
+      Put(out, body);
     }
     out << ")\n";
   }
@@ -770,7 +757,7 @@ class BoardWriter {
 
   // ---- Board objects ----
 
-  void WriteObject(Out& out, THandle h) {
+  void WriteObject(std::ostream& out, THandle h) {
     const Object* o = doc_.Get(h);
     if (!o) return;
     const Item it = ReadItem(*o);
@@ -787,17 +774,11 @@ class BoardWriter {
       case tarvex::kComponent: Footprint(s, it); break;
       default: break;  // nets, classes and rules are written elsewhere
     }
-    out << s;
+    Put(out, s);
   }
 
-  void BoardTrack(std::string& s, const Item& it) {
-    const KicadLayer l = LineRow(it);
-    if (!l.Exists()) return LostOnLayer(it);
-    const KPoint a = K(it.X, it.Y), b = K(it.X2, it.Y2);
-    s += IsCopper(l) ? "  (segment " : "  (gr_line ";
-    AppendPoint(s, "start", a);
-    s += ' ';
-    AppendPoint(s, "end", b);
+  // " (width W) (layer L) (net N))": the end of a line or arc, its net on copper.
+  void LineEnd(std::string& s, const KicadLayer& l, const Item& it) {
     s += ' ';
     AppendValue(s, "width", Nm(std::max(0, it.Width)));
     s += ' ';
@@ -809,30 +790,26 @@ class BoardWriter {
     s += ")\n";
   }
 
+  void Segment(std::string& s, const KicadLayer& l, KPoint a, KPoint b, const Item& it) {
+    s += IsCopper(l) ? "  (segment " : "  (gr_line ";
+    AppendPoint(s, "start", a);
+    s += ' ';
+    AppendPoint(s, "end", b);
+    LineEnd(s, l, it);
+  }
+
+  void BoardTrack(std::string& s, const Item& it) {
+    const KicadLayer l = LineRow(it);
+    if (!l.Exists()) return LostOnLayer(it);
+    Segment(s, l, K(it.X, it.Y), K(it.X2, it.Y2), it);
+  }
+
   void BoardArc(std::string& s, const Item& it) {
     const KicadLayer l = LineRow(it);
     if (!l.Exists()) return LostOnLayer(it);
     const Arc a = ArcOf(it);
-    const int64_t width = Nm(std::max(0, it.Width));
-    const auto tail = [&](std::string& t) {
-      t += ' ';
-      AppendValue(t, "width", width);
-      t += ' ';
-      AppendLayer(t, l);
-      if (IsCopper(l)) {
-        t += ' ';
-        AppendNet(t, CopperNet(it));
-      }
-      t += ")\n";
-    };
-    if (a.Dot) {
-      // Nothing to sweep: the arc's width as a dot at its start.
-      s += IsCopper(l) ? "  (segment " : "  (gr_line ";
-      AppendPoint(s, "start", a.Start);
-      s += ' ';
-      AppendPoint(s, "end", a.Start);
-      return tail(s);
-    }
+    // Nothing to sweep: the arc's width as a dot at its start.
+    if (a.Dot) return Segment(s, l, a.Start, a.Start, it);
     if (a.Circle && IsCopper(l)) {
       // KiCad's copper arcs end where they start only as two halves.
       Item half = it;
@@ -842,12 +819,8 @@ class BoardWriter {
       const Arc second = ArcOf(half);
       for (const Arc& h : {first, second}) {
         s += "  (arc ";
-        AppendPoint(s, "start", h.Start);
-        s += ' ';
-        AppendPoint(s, "mid", h.Mid);
-        s += ' ';
-        AppendPoint(s, "end", h.End);
-        tail(s);
+        AppendThreePoints(s, h.Start, h.Mid, h.End);
+        LineEnd(s, l, it);
       }
       return;
     }
@@ -859,17 +832,13 @@ class BoardWriter {
       s += ' ';
       AppendLayer(s, l);
       s += ' ';
-      AppendValue(s, "width", width);
+      AppendValue(s, "width", Nm(std::max(0, it.Width)));
       s += " (fill none))\n";
       return;
     }
     s += IsCopper(l) ? "  (arc " : "  (gr_arc ";
-    AppendPoint(s, "start", a.Start);
-    s += ' ';
-    AppendPoint(s, "mid", a.Mid);
-    s += ' ';
-    AppendPoint(s, "end", a.End);
-    tail(s);
+    AppendThreePoints(s, a.Start, a.Mid, a.End);
+    LineEnd(s, l, it);
   }
 
   void BoardVia(std::string& s, const Item& it) {
@@ -929,8 +898,15 @@ class BoardWriter {
       s += "\n    )\n  )\n";
       return;
     }
-    s += "  (gr_poly\n";
-    AppendPts(s, corners, "    ");
+    FilledPolygon(s, "gr_poly", corners, l);
+  }
+
+  // A filled polygon of the board ("gr_poly") or of a footprint ("fp_poly").
+  template <class Points>
+  static void FilledPolygon(std::string& s, const char* keyword, const Points& points, const KicadLayer& l) {
+    const std::string indent = keyword[0] == 'f' ? "    " : "  ";
+    s += indent + "(" + keyword + "\n";
+    AppendPts(s, points, (indent + "  ").c_str());
     s += ' ';
     AppendLayer(s, l);
     s += " (width 0) (fill solid))\n";
@@ -957,12 +933,7 @@ class BoardWriter {
     const KicadLayer l = Row(it.Layer);
     if (!l.Exists()) return LostOnLayer(it);
     if (!IsCopper(l)) {
-      s += "  (gr_poly\n";
-      AppendPts(s, points, "    ");
-      s += ' ';
-      AppendLayer(s, l);
-      s += " (width 0) (fill solid))\n";
-      return;
+      return FilledPolygon(s, "gr_poly", points, l);
     }
     Zone(s, it, l, points);
   }
@@ -1009,7 +980,7 @@ class BoardWriter {
 
   // Each plane with a net and nothing drawn on it is copper of that net
   // over the whole board.
-  void WritePlanes(Out& out) {
+  void WritePlanes(std::ostream& out) {
     std::array<bool, tarvex::kLayerCount> drawn{};
     for (const THandle h : doc_.Objects) {
       const Object* o = doc_.Get(h);
@@ -1027,7 +998,7 @@ class BoardWriter {
                                              K(box.X2, box.Y2), K(box.X1, box.Y2)};
       std::string s;
       Zone(s, plane, layers_.Rows[i], corners);
-      out << s;
+      Put(out, s);
     }
   }
 
@@ -1115,10 +1086,16 @@ class BoardWriter {
       // screen of their side.
       l = bottom ? KicadLayer{36, "B.SilkS"} : KicadLayer{37, "F.SilkS"};
       visible = false;
-      if (!o) it.X = 0, it.Y = 0, it.Height = 600000, it.StrokeWidth = 100000, it.Mirrored = bottom;
       if (o) LostOnLayer(it);
+      else it.Height = 600000, it.StrokeWidth = 100000, it.Mirrored = bottom;
     }
     if (!o) it.X = component.X, it.Y = component.Y;  // where the footprint is
+    FpText(s, role, it, l, place, visible);
+  }
+
+  // "(fp_text ROLE "TEXT" (at X Y ANGLE) (layer L) [hide] (effects ...))"
+  void FpText(std::string& s, const char* role, const Item& it, const KicadLayer& l, const Placement& place,
+              bool visible) {
     s += "    (fp_text ";
     s += role;
     s += ' ';
@@ -1155,17 +1132,7 @@ class BoardWriter {
       case tarvex::kText: {
         const KicadLayer l = Row(it.Layer);
         if (!l.Exists()) return LostOnLayer(it);
-        s += "    (fp_text user ";
-        AppendQuoted(s, it.Text, page_);
-        s += ' ';
-        AppendLocal(s, "at", place, K(it.X, it.Y));
-        s.pop_back();
-        s += ' ' + Degrees(it.Rotation) + ") ";
-        AppendLayer(s, l);
-        s += "\n      ";
-        AppendEffects(s, it);
-        s += ")\n";
-        return;
+        return FpText(s, "user", it, l, place, true);
       }
       case tarvex::kFill:
       case tarvex::kPolygon: {
@@ -1182,12 +1149,7 @@ class BoardWriter {
         if (IsCopper(l) && (it.Net || it.Kind == tarvex::kPolygon))
           losses_.Add(KindWords(it.Kind) + " of components on copper (written as footprint copper, without net or pour settings)");
         for (KPoint& p : points) p = place.Local(p);
-        s += "    (fp_poly\n";
-        AppendPts(s, points, "      ");
-        s += ' ';
-        AppendLayer(s, l);
-        s += " (width 0) (fill solid))\n";
-        return;
+        return FilledPolygon(s, "fp_poly", points, l);
       }
       default:
         losses_.Add(KindWords(it.Kind) + " inside components");
@@ -1200,47 +1162,29 @@ class BoardWriter {
     if (!l.Exists()) return LostOnLayer(it);
     if (IsCopper(l) && it.Net)
       losses_.Add(KindWords(it.Kind) + " of components on copper (written as footprint lines, without their nets)");
-    const int64_t width = Nm(std::max(0, it.Width));
-    const auto tail = [&]() {
+    // "(fp_line (start) (end) ...)" and "(fp_circle (center) (end) ...)".
+    const auto twoPoints = [&](const char* head, const char* first, KPoint a, KPoint b, const char* tail) {
+      s += head;
+      AppendLocal(s, first, place, a);
+      s += ' ';
+      AppendLocal(s, "end", place, b);
       s += ' ';
       AppendLayer(s, l);
       s += ' ';
-      AppendValue(s, "width", width);
+      AppendValue(s, "width", Nm(std::max(0, it.Width)));
+      s += tail;
     };
-    if (it.Kind == tarvex::kTrack) {
-      s += "    (fp_line ";
-      AppendLocal(s, "start", place, K(it.X, it.Y));
-      s += ' ';
-      AppendLocal(s, "end", place, K(it.X2, it.Y2));
-      tail();
-      s += ")\n";
-      return;
-    }
+    if (it.Kind == tarvex::kTrack) return twoPoints("    (fp_line ", "start", K(it.X, it.Y), K(it.X2, it.Y2), ")\n");
     const Arc a = ArcOf(it);
-    if (a.Dot) {
-      s += "    (fp_line ";
-      AppendLocal(s, "start", place, a.Start);
-      s += ' ';
-      AppendLocal(s, "end", place, a.Start);
-      tail();
-      s += ")\n";
-    } else if (a.Circle) {
-      s += "    (fp_circle ";
-      AppendLocal(s, "center", place, a.Centre);
-      s += ' ';
-      AppendLocal(s, "end", place, a.Start);
-      tail();
-      s += " (fill none))\n";
-    } else {
-      s += "    (fp_arc ";
-      AppendLocal(s, "start", place, a.Start);
-      s += ' ';
-      AppendLocal(s, "mid", place, a.Mid);
-      s += ' ';
-      AppendLocal(s, "end", place, a.End);
-      tail();
-      s += ")\n";
-    }
+    if (a.Dot) return twoPoints("    (fp_line ", "start", a.Start, a.Start, ")\n");
+    if (a.Circle) return twoPoints("    (fp_circle ", "center", a.Centre, a.Start, " (fill none))\n");
+    s += "    (fp_arc ";
+    AppendThreePoints(s, place.Local(a.Start), place.Local(a.Mid), place.Local(a.End));
+    s += ' ';
+    AppendLayer(s, l);
+    s += ' ';
+    AppendValue(s, "width", Nm(std::max(0, it.Width)));
+    s += ")\n";
   }
 
   // A pad: its copper on the layers it has, its hole, its net.

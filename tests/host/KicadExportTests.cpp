@@ -36,15 +36,7 @@ class KicadWriter : public hosttest::HostTest {
   void TearDown() override { fs::remove_all(out); }
 
   THandle Add(uint8_t kind, const std::function<void(Object&)>& set) {
-    const THandle h = api.PcbApi_CreateObject(kind);
-    Object* o = host.GetObjectMutable(h);
-    if (!o) {
-      ADD_FAILURE() << "no object of kind " << int(kind);
-      return 0;
-    }
-    set(*o);
-    EXPECT_EQ(api.PcbApi_AddObjectToContainer(board, h), 0);
-    return h;
+    return hosttest::AddObject(api, host, board, kind, set);
   }
   THandle Net(const std::string& name) {
     return Add(tarvex::kNet, [&](Object& o) { o.Name = name; });
