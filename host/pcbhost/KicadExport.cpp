@@ -24,6 +24,26 @@ using tarvex::ITarvexHost;
 using tarvex::Object;
 using tarvex::THandle;
 
+// A KiCad layer: its number in the board file (F.Cu 0, In1.Cu 1, ...,
+// B.Cu 31, B.Adhes 32, ..., User.9 58) and its name; -1 and "" for none.
+struct KicadLayer {
+  int Number = -1;
+  std::string Name;
+  bool Exists() const { return Number >= 0; }
+};
+
+// The layer table of one document: host layer id -> KiCad layer, and the
+// board's copper stack. The copper rows come from the document's stack
+// (docs/kicad-export.md), the others from a fixed table; the user's rows
+// change either.
+struct KicadLayerTable {
+  std::array<KicadLayer, tarvex::kLayerCount> Rows;
+  int CopperCount = 2;               // an even number, 2 to 32
+  std::array<bool, 32> Power{};      // inner copper layers (by KiCad number) that are planes
+  std::array<std::string, 59> UserNames;  // the host's name of a non-copper KiCad layer
+  int EdgeLayer = 0;                 // host layer outlining the board, 0 for none
+};
+
 // ---- The host document, as this writer reads it ---------------------------------
 //
 // Everything the writer knows of the host's model is read in this section,
@@ -403,6 +423,24 @@ struct LayerRow {
   int Host = 0;
   KicadLayer Kicad;  // none: the host layer is left out
 };
+
+// The KiCad layer of a name ("F.Cu", "In3.Cu", "Dwgs.User", "User.2", ...,
+// in any case); none for another name.
+KicadLayer KicadLayerOfName(const std::string& name) {
+  if (SameText(name, "F.Cu")) return LayerOfNumber(0);
+  if (SameText(name, "B.Cu")) return LayerOfNumber(31);
+  if (name.size() > 5 && SameText(name.substr(0, 2), "In") && SameText(name.substr(name.size() - 3), ".Cu")) {
+    int n = 0;
+    const std::string digits = name.substr(2, name.size() - 5);
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    if (ec == std::errc() && end == digits.data() + digits.size() && n >= 1 && n <= 30 && digits[0] != '0')
+      return LayerOfNumber(n);
+    return {};
+  }
+  for (const NamedLayer& l : kNonCopper)
+    if (SameText(name, l.Name)) return {l.Number, l.Name};
+  return {};
+}
 
 bool ParseLayerRow(const std::string& text, LayerRow& row, std::string& error) {
   const size_t eq = text.rfind('=');
@@ -1627,22 +1665,6 @@ std::string StemOf(const std::string& out) {
 
 // ---- The interface ------------------------------------------------------------------
 
-KicadLayer KicadLayerOfName(const std::string& name) {
-  if (SameText(name, "F.Cu")) return LayerOfNumber(0);
-  if (SameText(name, "B.Cu")) return LayerOfNumber(31);
-  if (name.size() > 5 && SameText(name.substr(0, 2), "In") && SameText(name.substr(name.size() - 3), ".Cu")) {
-    int n = 0;
-    const std::string digits = name.substr(2, name.size() - 5);
-    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
-    if (ec == std::errc() && end == digits.data() + digits.size() && n >= 1 && n <= 30 && digits[0] != '0')
-      return LayerOfNumber(n);
-    return {};
-  }
-  for (const NamedLayer& l : kNonCopper)
-    if (SameText(name, l.Name)) return {l.Number, l.Name};
-  return {};
-}
-
 int TakeKicadOption(const std::vector<std::string>& args, size_t& i, KicadOptions& o, std::string& error) {
   const std::string& a = args[i];
   if (a != "--kicad" && a != "--kicad-layer" && a != "--kicad-edge") return 0;
@@ -1676,16 +1698,6 @@ bool CheckKicadOptions(const KicadOptions& o, std::string& error) {
     return false;
   }
   return true;
-}
-
-bool KicadLayersOf(const ITarvexHost& host, THandle board, const KicadOptions& o, KicadLayerTable& table,
-                   std::string& error) {
-  HostDocument doc;
-  if (!ReadDocument(host, board, doc)) {
-    error = "no document to write";
-    return false;
-  }
-  return BuildLayers(doc, o, table, error);
 }
 
 bool ExportKicad(const ITarvexHost& host, THandle board, const KicadOptions& o, CodePage page,

@@ -6,7 +6,6 @@
 // table and what becomes what.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -14,7 +13,6 @@
 
 #include "host/pcbhost/CodePage.h"
 #include "host/tarvex/TarvexHost.h"
-#include "host/tarvex/TarvexLayers.h"
 
 namespace pcbhost {
 
@@ -40,30 +38,6 @@ int TakeKicadOption(const std::vector<std::string>& args, size_t& i, KicadOption
 // or KiCad layer, or layer options without --kicad.
 bool CheckKicadOptions(const KicadOptions& o, std::string& error);
 
-// A KiCad layer: its number in the board file (F.Cu 0, In1.Cu 1, ...,
-// B.Cu 31, B.Adhes 32, ..., User.9 58) and its name; -1 and "" for none.
-struct KicadLayer {
-  int Number = -1;
-  std::string Name;
-  bool Exists() const { return Number >= 0; }
-};
-
-// The KiCad layer of a name ("F.Cu", "In3.Cu", "Dwgs.User", "User.2", ...,
-// in any case); none for another name.
-KicadLayer KicadLayerOfName(const std::string& name);
-
-// The layer table of one document: host layer id -> KiCad layer, and the
-// board's copper stack. The copper rows come from the document's stack
-// (docs/kicad-export.md), the others from a fixed table; the user's rows
-// change either.
-struct KicadLayerTable {
-  std::array<KicadLayer, tarvex::kLayerCount> Rows;
-  int CopperCount = 2;               // an even number, 2 to 32
-  std::array<bool, 32> Power{};      // inner copper layers (by KiCad number) that are planes
-  std::array<std::string, 59> UserNames;  // the host's name of a non-copper KiCad layer
-  int EdgeLayer = 0;                 // host layer outlining the board, 0 for none
-};
-
 // What one export wrote and what it could not carry.
 struct KicadExportResult {
   std::vector<std::string> Files;  // written, in order
@@ -78,10 +52,6 @@ struct KicadExportResult {
 // message, when a file cannot be written or `board` is no document.
 bool ExportKicad(const tarvex::ITarvexHost& host, tarvex::THandle board, const KicadOptions& o,
                  CodePage page, KicadExportResult& result, std::string& error);
-
-// The layer table ExportKicad uses for the document of `board`.
-bool KicadLayersOf(const tarvex::ITarvexHost& host, tarvex::THandle board, const KicadOptions& o,
-                   KicadLayerTable& table, std::string& error);
 
 // The export's lines for the summary: the files written, then one line per
 // kind of object or rule not carried ("kicad: nothing left behind" when all
