@@ -19,6 +19,12 @@ import sys
 import tempfile
 from collections import Counter
 
+# KiCad keeps settings, caches and project locks in the user's folders: here
+# in a folder of the test's own, never in the real home folder.
+KICAD_HOME = tempfile.mkdtemp(prefix="kicad_home_")
+for variable in ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "KICAD_CONFIG_HOME"):
+    os.environ[variable] = KICAD_HOME
+
 try:
     import pcbnew
 except ImportError:
@@ -337,6 +343,7 @@ def main():
                 check(os.path.isfile(os.path.join(work, stem + ext)), "%s%s written" % (stem, ext))
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(KICAD_HOME, ignore_errors=True)
     for f in failures:
         print("FAILED: " + f)
     print("%s: %s" % (name, "loaded by KiCad as the document has it" if not failures else "%d differences" % len(failures)))
