@@ -282,6 +282,13 @@ def check_board(path, doc, edge_name, user_rows):
         if candidates:
             check_footprint(candidates[0], pad, [pad], "%s free pad %s" % (path, pad["name"]))
 
+    # KiCad's design-rule check runs on the board with its rules file: it
+    # answers false when the file does not parse.
+    report = path.replace(".kicad_pcb", ".drc.txt")
+    check(pcbnew.WriteDRCReport(board, report, pcbnew.EDA_UNITS_MILLIMETRES, True),
+          "%s: KiCad's design-rule check could not run (is %s a rules file KiCad reads?)" % (
+              path, os.path.basename(path.replace(".kicad_pcb", ".kicad_dru"))))
+
     # Nets and their classes.
     names = {n["name"] for n in doc["objects"] if n["kind"] == "net"}
     kicad_nets = {n for n in board.GetNetsByName().keys() if str(n)}
