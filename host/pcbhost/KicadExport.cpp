@@ -1216,8 +1216,11 @@ class BoardWriter {
     const Arc a = ArcOf(it);
     if (a.Dot) return twoPoints("    (fp_line ", "start", a.Start, a.Start, ")\n");
     if (a.Circle) return twoPoints("    (fp_circle ", "center", a.Centre, a.Start, " (fill none))\n");
+    // KiCad 6 keeps a footprint's arc by its centre and ends and runs it
+    // clockwise on screen from its start: the host's arc, counter-clockwise,
+    // starts at its end there.
     s += "    (fp_arc ";
-    AppendThreePoints(s, place.Local(a.Start), place.Local(a.Mid), place.Local(a.End));
+    AppendThreePoints(s, place.Local(a.End), place.Local(a.Mid), place.Local(a.Start));
     s += ' ';
     AppendLayer(s, l);
     s += ' ';

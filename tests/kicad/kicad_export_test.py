@@ -179,6 +179,55 @@ def at(x_units, y_units):
     return ORIGIN[0] + x_units * NM_PER_UNIT, ORIGIN[1] - y_units * NM_PER_UNIT
 
 
+def host_arcs(doc, rows):
+    """The arcs of the document that KiCad draws as one arc: centre, radius,
+    ends (nanometres) and sweep (degrees)."""
+    arcs = []
+    for o, _ in walk(doc["objects"]):
+        if o["kind"] != "arc" or not rows.get(o["layer"]["id"]):
+            continue
+        span = o["endAngle"] - o["startAngle"]
+        sweep = span % 360
+        if abs(span) >= 360 or o["radius"] == 0 or sweep == 0:
+            continue
+        r = o["radius"]
+        ends = []
+        for a in (o["startAngle"], o["endAngle"]):
+            ends.append(at(o["x"] + r * math.cos(math.radians(a)), o["y"] + r * math.sin(math.radians(a))))
+        middle = math.radians(o["startAngle"] + sweep / 2)
+        mid = at(o["x"] + r * math.cos(middle), o["y"] + r * math.sin(middle))
+        arcs.append((at(o["x"], o["y"]), r * NM_PER_UNIT, sweep, ends, mid))
+    return arcs
+
+
+def kicad_arcs(board):
+    arcs = []
+    shapes = list(board.GetDrawings())
+    for fp in board.GetFootprints():
+        shapes += list(fp.GraphicalItems())
+    for g in shapes:
+        if g.GetClass() in ("PCB_SHAPE", "MGRAPHIC") and g.GetShape() == pcbnew.SHAPE_T_ARC:
+            arcs.append((g.GetCenter(), g.GetRadius(), abs(g.GetArcAngle()) / 10.0, [g.GetStart(), g.GetEnd()],
+                         g.GetArcMid()))
+    for t in board.GetTracks():
+        if t.GetClass() == "PCB_ARC":
+            arcs.append((t.GetCenter(), t.GetRadius(), abs(t.GetAngle()) / 10.0, [t.GetStart(), t.GetEnd()],
+                         t.GetMid()))
+    return arcs
+
+
+def check_arcs(board, doc, rows, path):
+    found = kicad_arcs(board)
+    close = lambda p, q: abs(p.x - q[0]) <= 2 and abs(p.y - q[1]) <= 2
+    for centre, radius, sweep, ends, mid in host_arcs(doc, rows):
+        # The middle tells the arc from the other one through the same ends.
+        match = [k for k in found if close(k[0], centre) and abs(k[1] - radius) <= 2
+                 and abs(k[2] - sweep) < 1e-3 and close(k[4], mid)
+                 and all(any(close(e, h) for e in k[3]) for h in ends)]
+        check(match, "%s: no KiCad arc about %s of radius %s sweeping %s degrees from %s" % (
+            path, centre, radius, sweep, ends))
+
+
 def near(a_nm, b_nm):
     return abs(a_nm - b_nm) <= 1.0
 
@@ -281,6 +330,9 @@ def check_board(path, doc, edge_name, user_rows):
         check(len(candidates) == 1, "%s: free pad %s as one footprint" % (path, pad["name"]))
         if candidates:
             check_footprint(candidates[0], pad, [pad], "%s free pad %s" % (path, pad["name"]))
+
+    # Every arc runs where the host's runs: centre, radius, ends and sweep.
+    check_arcs(board, doc, rows, path)
 
     # KiCad's design-rule check runs on the board with its rules file: it
     # answers false when the file does not parse.
