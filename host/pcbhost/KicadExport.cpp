@@ -328,21 +328,26 @@ struct Placement {
     Decidegrees = d * 10.0;
   }
 
-  // The local point that KiCad turns and moves onto `world`.
-  KPoint Local(KPoint world) const {
-    const KPoint d{world.X - Origin.X, world.Y - Origin.Y};
-    KPoint guess = KicadRotate(d, -Decidegrees);
+  // The local point that KiCad turns and moves onto `world`, or as near to
+  // it as KiCad's whole nanometres allow (`world` unrounded, in
+  // nanometres, Y down).
+  KPoint Local(double worldX, double worldY) const {
+    const double dx = worldX - static_cast<double>(Origin.X), dy = worldY - static_cast<double>(Origin.Y);
+    const KPoint guess = KicadRotate({std::llround(dx), std::llround(dy)}, -Decidegrees);
     if (std::fmod(Decidegrees, 900.0) == 0) return guess;
     KPoint best = guess;
-    int64_t bestError = -1;
-    for (int64_t dx = -1; dx <= 1; ++dx)
-      for (int64_t dy = -1; dy <= 1; ++dy) {
-        const KPoint c{guess.X + dx, guess.Y + dy};
+    double bestError = -1;
+    for (int64_t ox = -1; ox <= 1; ++ox)
+      for (int64_t oy = -1; oy <= 1; ++oy) {
+        const KPoint c{guess.X + ox, guess.Y + oy};
         const KPoint back = KicadRotate(c, Decidegrees);
-        const int64_t e = std::llabs(back.X - d.X) + std::llabs(back.Y - d.Y);
+        const double e = std::hypot(static_cast<double>(back.X) - dx, static_cast<double>(back.Y) - dy);
         if (bestError < 0 || e < bestError) bestError = e, best = c;
       }
     return best;
+  }
+  KPoint Local(KPoint world) const {
+    return Local(static_cast<double>(world.X), static_cast<double>(world.Y));
   }
 };
 
@@ -784,10 +789,11 @@ class BoardWriter {
 
   void AppendEffects(std::string& s, const Item& it) const {
     const int64_t h = Nm(std::max(0, it.Height));
+    // KiCad's font size is its height, then its width.
     s += "(effects (font (size ";
-    AppendMm(s, std::llround(static_cast<double>(h) * kTextWidthPerHeight));
-    s += ' ';
     AppendMm(s, h);
+    s += ' ';
+    AppendMm(s, std::llround(static_cast<double>(h) * kTextWidthPerHeight));
     s += ") ";
     AppendValue(s, "thickness", Nm(std::max(0, it.StrokeWidth)));
     s += it.Mirrored ? ") (justify left bottom mirror))" : ") (justify left bottom))";
@@ -1131,7 +1137,9 @@ class BoardWriter {
     FpText(s, role, it, l, place, visible);
   }
 
-  // "(fp_text ROLE "TEXT" (at X Y ANGLE) (layer L) [hide] (effects ...))"
+  // "(fp_text ROLE "TEXT" (at X Y ANGLE unlocked) (layer L) [hide] (effects ...))":
+  // unlocked, as KiCad would otherwise turn a text that reads downwards
+  // upright, away from where the host has it.
   void FpText(std::string& s, const char* role, const Item& it, const KicadLayer& l, const Placement& place,
               bool visible) {
     s += "    (fp_text ";
@@ -1139,9 +1147,9 @@ class BoardWriter {
     s += ' ';
     AppendQuoted(s, it.Text, page_);
     s += ' ';
-    AppendLocal(s, "at", place, K(it.X, it.Y));
+    AppendLocalExact(s, "at", place, it.X, it.Y);
     s.pop_back();
-    s += ' ' + Degrees(it.Rotation) + ") ";
+    s += ' ' + Degrees(it.Rotation) + " unlocked) ";
     AppendLayer(s, l);
     if (!visible) s += " hide";
     s += "\n      ";
@@ -1151,6 +1159,11 @@ class BoardWriter {
 
   void AppendLocal(std::string& s, const char* key, const Placement& place, KPoint world) {
     AppendPoint(s, key, place.Local(world));
+  }
+  // A host point's local position, from its exact place on the board.
+  void AppendLocalExact(std::string& s, const char* key, const Placement& place, int32_t x, int32_t y) {
+    const KPoint k = K(0, 0);
+    AppendPoint(s, key, place.Local(static_cast<double>(k.X) + x * 2.54, static_cast<double>(k.Y) - y * 2.54));
   }
 
   // One primitive of a component (`onBoard`) or of a library component.
@@ -1279,7 +1292,7 @@ class BoardWriter {
     s += "    (pad ";
     AppendQuoted(s, it.Text, page_);
     s += ' ' + kind + ' ' + (kind == "np_thru_hole" ? std::string("circle") : shape) + ' ';
-    AppendLocal(s, "at", place, K(it.X, it.Y));
+    AppendLocalExact(s, "at", place, it.X, it.Y);
     s.pop_back();
     const std::string angle = Degrees(it.Rotation);
     if (angle != "0") s += ' ' + angle;

@@ -196,7 +196,7 @@ TEST_F(KicadWriter, TextsKeepTheirPlaceTurnAndMirror) {
   });
   const std::string text = Export();
   EXPECT_TRUE(Contains(text, "(gr_text \"A\\\"\\\\B\" (at ")) << text;
-  EXPECT_TRUE(Contains(text, " 90) (layer \"B.SilkS\")\n    (effects (font (size 1.693333 2.286) (thickness 0.2286)) "
+  EXPECT_TRUE(Contains(text, " 90) (layer \"B.SilkS\")\n    (effects (font (size 2.286 1.693333) (thickness 0.2286)) "
                              "(justify left bottom mirror)))")) << text;
 }
 

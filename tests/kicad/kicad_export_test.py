@@ -228,6 +228,37 @@ def check_arcs(board, doc, rows, path):
             path, centre, radius, sweep, ends))
 
 
+def check_texts(board, doc, rows, path):
+    """Every text stands at its insertion point (within 1 nm) with its turn,
+    mirror, height and stroke. A component's designator and comment are
+    always there (hidden on the silk screen when their layer is left out)."""
+    def key(text, angle, mirrored, height, stroke):
+        return (text, round(angle % 360, 3) % 360, bool(mirrored), round(height), round(stroke))
+
+    want = []
+    for o, owner in walk(doc["objects"]):
+        role = owner is not None and o["handle"] in [t["handle"] for t in owner["designator"] + owner["comment"]]
+        if o["kind"] != "text" or not (role or rows.get(o["layer"]["id"])):
+            continue
+        want.append((key(o["text"], o["rotation"], o["mirrored"], o["height"] * NM_PER_UNIT,
+                         o["strokeWidth"] * NM_PER_UNIT), at(o["x"], o["y"])))
+    texts = [d for d in board.GetDrawings() if d.GetClass() == "PTEXT"]
+    for fp in board.GetFootprints():
+        # A free pad's footprint has a hidden reference (the pad's name) and
+        # value of its own, no texts of the document.
+        if str(fp.GetFPID().GetLibItemName()) != "FreePad":
+            texts += [fp.Reference(), fp.Value()]
+        texts += [g for g in fp.GraphicalItems() if g.GetClass() == "MTEXT"]
+    got = [(key(t.GetText(), t.GetDrawRotation() / 10.0, t.IsMirrored(), t.GetTextHeight(), t.GetTextThickness()),
+            t.GetTextPos()) for t in texts]
+    for k, (x, y) in want:
+        match = next((g for g in got if g[0] == k and near(g[1].x, x) and near(g[1].y, y)), None)
+        check(match is not None, "%s: no KiCad text %s at (%s, %s)" % (path, k, x, y))
+        if match is not None:
+            got.remove(match)
+    check(not got, "%s: KiCad texts the document does not have: %s" % (path, [(g[0], g[1]) for g in got]))
+
+
 def near(a_nm, b_nm):
     return abs(a_nm - b_nm) <= 1.0
 
@@ -333,6 +364,7 @@ def check_board(path, doc, edge_name, user_rows):
 
     # Every arc runs where the host's runs: centre, radius, ends and sweep.
     check_arcs(board, doc, rows, path)
+    check_texts(board, doc, rows, path)
 
     # KiCad's design-rule check runs on the board with its rules file: it
     # answers false when the file does not parse.
