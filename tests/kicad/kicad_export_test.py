@@ -216,7 +216,32 @@ def kicad_arcs(board):
     return arcs
 
 
+def check_circles(board, doc, rows, path):
+    """A full circle: a KiCad circle, or on copper two half arcs."""
+    circles, halves = [], []
+    shapes = list(board.GetDrawings())
+    for fp in board.GetFootprints():
+        shapes += list(fp.GraphicalItems())
+    for g in shapes:
+        if g.GetClass() in ("PCB_SHAPE", "MGRAPHIC") and g.GetShape() == pcbnew.SHAPE_T_CIRCLE:
+            circles.append((g.GetCenter(), g.GetRadius()))
+    for t in board.GetTracks():
+        if t.GetClass() == "PCB_ARC" and abs(abs(t.GetAngle()) - 1800) < 1e-3:
+            halves.append((t.GetCenter(), t.GetRadius()))
+    for o, _ in walk(doc["objects"]):
+        row = rows.get(o.get("layer", {}).get("id"))
+        if o["kind"] != "arc" or not row or abs(o["endAngle"] - o["startAngle"]) < 360 or o["radius"] == 0:
+            continue
+        centre, radius = at(o["x"], o["y"]), o["radius"] * NM_PER_UNIT
+        same = lambda k: abs(k[0].x - centre[0]) <= 2 and abs(k[0].y - centre[1]) <= 2 and abs(k[1] - radius) <= 2
+        if row.endswith(".Cu"):
+            check(len([h for h in halves if same(h)]) >= 2, "%s: no two half arcs about %s" % (path, centre))
+        else:
+            check(any(same(c) for c in circles), "%s: no KiCad circle about %s of radius %s" % (path, centre, radius))
+
+
 def check_arcs(board, doc, rows, path):
+    check_circles(board, doc, rows, path)
     found = kicad_arcs(board)
     close = lambda p, q: abs(p.x - q[0]) <= 2 and abs(p.y - q[1]) <= 2
     for centre, radius, sweep, ends, mid in host_arcs(doc, rows):
