@@ -240,6 +240,69 @@ def check_circles(board, doc, rows, path):
             check(any(same(c) for c in circles), "%s: no KiCad circle about %s of radius %s" % (path, centre, radius))
 
 
+def check_vias_and_zones(board, doc, rows, planes, path):
+    """Vias at their place with their size, drill, span and net; zones on
+    their layer with their net and outline's extent."""
+    def net_of(o):
+        return (o.get("net") or {}).get("name") or ""
+
+    plane_nets = {p["layer"]: p["net"] for p in doc["board"]["internalPlaneNets"]}
+    want_vias, want_zones = Counter(), Counter()
+    um = lambda v: round(v / 1000.0)  # micrometres, past rounding
+    for o, _ in walk(doc["objects"]):
+        layer = o.get("layer", {}).get("id")
+        if o["kind"] == "via":
+            ends = sorted([rows.get(o["startLayer"]["id"]) or "F.Cu", rows.get(o["endLayer"]["id"]) or "B.Cu"],
+                          key=lambda n: (n == "B.Cu", n != "F.Cu", n))
+            x, y = at(o["x"], o["y"])
+            # A via without a net takes the net of what it touches when KiCad
+            # loads the board.
+            want_vias[(um(x), um(y), um(o["size"] * NM_PER_UNIT), um(o["holeSize"] * NM_PER_UNIT),
+                       tuple(ends), net_of(o) or "?")] += 1
+        elif o["kind"] in ("fill", "polygon") and _ is None and layer != KEEP_OUT and (rows.get(layer) or "").endswith(".Cu"):
+            if o["kind"] == "fill":
+                xs, ys = [o["x"], o["x2"]], [o["y"], o["y2"]]
+                if o["rotation"] % 90:
+                    continue  # a turned fill's extent is not its corners'
+                if o["rotation"] % 180:
+                    cx, cy = sum(xs) / 2, sum(ys) / 2
+                    w, h = abs(xs[1] - xs[0]) / 2, abs(ys[1] - ys[0]) / 2
+                    xs, ys = [cx - h, cx + h], [cy - w, cy + w]
+            else:
+                if len(o["vertices"]) < 3:
+                    continue
+                xs, ys = [v["x"] for v in o["vertices"]], [v["y"] for v in o["vertices"]]
+            net = net_of(o) or (plane_nets.get(layer, "") if layer in PLANES else "")
+            if net == "(No Net)":
+                net = ""
+            x1, y1 = at(min(xs), max(ys))
+            x2, y2 = at(max(xs), min(ys))
+            want_zones[(rows[layer], net, um(x1), um(y1), um(x2), um(y2))] += 1
+    got_vias, got_zones = Counter(), Counter()
+    for t in board.GetTracks():
+        if t.GetClass() == "PCB_VIA":
+            top, bottom = t.TopLayer(), t.BottomLayer()
+            p = t.GetPosition()
+            key = (um(p.x), um(p.y), um(t.GetWidth()), um(t.GetDrillValue()), (LAYER_NAMES[top], LAYER_NAMES[bottom]))
+            got_vias[key + (t.GetNetname() if want_vias[key + (t.GetNetname(),)] else "?",)] += 1
+    for z in board.Zones():
+        if z.GetIsRuleArea():
+            continue
+        box = z.GetBoundingBox()  # the outline's extent
+        got_zones[(LAYER_NAMES[z.GetLayer()], z.GetNetname(), um(box.GetX()), um(box.GetY()),
+                   um(box.GetX() + box.GetWidth()), um(box.GetY() + box.GetHeight()))] += 1
+    check(want_vias == got_vias, "%s: vias %s in KiCad, %s in the document" % (
+        path, sorted((got_vias - want_vias).elements()), sorted((want_vias - got_vias).elements())))
+    # Planes with a net and nothing drawn on them have one zone more each.
+    extra = got_zones - want_zones
+    planes_zoned = Counter(k[:2] for k in extra.elements())
+    check(not (want_zones - got_zones), "%s: zones of the document missing in KiCad: %s" % (
+        path, sorted((want_zones - got_zones).elements())))
+    for (layer, net), n in planes_zoned.items():
+        check(n == 1 and any(rows.get(p) == layer and plane_nets.get(p) == net for p in planes),
+              "%s: zone on %s of net %s that the document does not have" % (path, layer, net))
+
+
 def check_arcs(board, doc, rows, path):
     check_circles(board, doc, rows, path)
     found = kicad_arcs(board)
@@ -390,6 +453,7 @@ def check_board(path, doc, edge_name, user_rows):
     # Every arc runs where the host's runs: centre, radius, ends and sweep.
     check_arcs(board, doc, rows, path)
     check_texts(board, doc, rows, path)
+    check_vias_and_zones(board, doc, rows, planes, path)
 
     # KiCad's design-rule check runs on the board with its rules file: it
     # answers false when the file does not parse.
