@@ -3,6 +3,8 @@
 // the stand-in host and reports, per size, the import time and the peak
 // memory of the process that ran it, with what reached the board.
 // vexal_import_bench --file BOARD.pcb: the same for one given file.
+// After each import the board is also written as a KiCad board (pcbhost
+// --kicad), and that export's time is reported beside the import's.
 //
 // Every size runs in a child process of its own, so that its peak memory is
 // its own. The program is the host here: it exports the client functions
@@ -22,6 +24,7 @@
 
 #include "bench/ChildProcess.h"
 #include "bench/vexal/VexalBoardGenerator.h"
+#include "host/pcbhost/KicadExport.h"
 #include "host/tarvex/TarvexHost.h"
 #include "hostapi/ShortString.h"
 #include "platform/Platform.h"
@@ -40,6 +43,7 @@ struct Result {
   long Components = 0;
   long Nets = 0;
   long PadsOnNets = 0;
+  double KicadSeconds = 0;  // the KiCad export of the imported board
 };
 
 double CpuSeconds(const rusage& usage) {
@@ -90,6 +94,15 @@ Result ImportOnce(const std::string& file) {
       if (const tarvex::Object* pad = host->GetObject(p); pad && pad->Kind == tarvex::kPad && pad->Net != 0)
         ++r.PadsOnNets;
   }
+  pcbhost::KicadOptions kicad;
+  kicad.Wanted = true;
+  kicad.Out = std::filesystem::path(file).replace_extension("kicad_pcb").string();
+  pcbhost::KicadExportResult written;
+  const auto exportStart = std::chrono::steady_clock::now();
+  if (!pcbhost::ExportKicad(*host, board, kicad, pcbhost::CodePage::Cp1252, written, error))
+    std::fprintf(stderr, "%s\n", error.c_str());
+  r.KicadSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - exportStart).count();
+  for (const std::string& f : written.Files) std::remove(f.c_str());
   return r;
 }
 
@@ -98,13 +111,14 @@ bool RunChild(const std::string& file, Result& result) {
 }
 
 void PrintHeading() {
-  std::printf("%10s %10s %12s %10s %10s %11s %10s %10s %10s %s\n", "components", "lines", "bytes", "objects",
-              "nets", "pads on net", "seconds", "CPU s", "peak MiB", "result");
+  std::printf("%10s %10s %12s %10s %10s %11s %10s %10s %10s %10s %s\n", "components", "lines", "bytes", "objects",
+              "nets", "pads on net", "seconds", "CPU s", "peak MiB", "KiCad s", "result");
 }
 
 void PrintRow(int components, long long lines, long long bytes, const Result& r) {
-  std::printf("%10d %10lld %12lld %10ld %10ld %11ld %10.3f %10.3f %10.1f %d\n", components, lines, bytes,
-              r.Objects, r.Nets, r.PadsOnNets, r.Seconds, r.CpuSeconds, r.PeakKiB / 1024.0, r.Imported);
+  std::printf("%10d %10lld %12lld %10ld %10ld %11ld %10.3f %10.3f %10.1f %10.3f %d\n", components, lines, bytes,
+              r.Objects, r.Nets, r.PadsOnNets, r.Seconds, r.CpuSeconds, r.PeakKiB / 1024.0, r.KicadSeconds,
+              r.Imported);
 }
 
 }  // namespace

@@ -62,7 +62,8 @@ std::string FullPath(const std::string& file) {
 
 int TakeCommandOption(const std::vector<std::string>& args, size_t& i, CommandOptions& o,
                       std::string& error) {
-  const int taken = TakePersonOption(args, i, o.Person, error);
+  int taken = TakePersonOption(args, i, o.Person, error);
+  if (taken == 0) taken = TakeKicadOption(args, i, o.Kicad, error);
   if (taken != 0) return taken;
   const std::string& a = args[i];
   if (a == "--cancel") {
@@ -99,7 +100,7 @@ bool CheckCommandOptions(const CommandOptions& o, std::string& error) {
             (o.Cancel ? "--cancel" : "--dialog-script") + " cannot both be given";
     return false;
   }
-  return true;
+  return CheckKicadOptions(o.Kicad, error);
 }
 
 namespace {
@@ -223,6 +224,13 @@ int WriteOutputs(const CommandOptions& o, const tarvex::ITarvexHost& host, tarve
       out.close();
       if (!out) return Fail("cannot write " + o.Svg);
     }
+  }
+  if (o.Kicad.Wanted) {
+    KicadExportResult result;
+    std::string error;
+    const bool written = ExportKicad(host, board, o.Kicad, o.Person.Page, result, error);
+    std::fputs(KicadSummary(result).c_str(), SummaryStream(o));
+    if (!written) return Fail(error);
   }
   return kExitOk;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/pcbhost/Console.h"
+#include "host/pcbhost/KicadExport.h"
 #include "host/tarvex/TarvexHost.h"
 
 namespace pcbhost {
@@ -60,12 +61,13 @@ struct CommandOptions {
   std::string DialogScript;  // path of the script file
   bool HasDialogScript = false;
   std::vector<std::string> CommonDialogAnswers;
+  KicadOptions Kicad;    // --kicad, --kicad-layer, --kicad-edge (KicadExport.h)
   PersonOptions Person;  // progress, answers, dialogs by hand, texts (Console.h)
 };
 
 // Takes args[i] when it is one of the options above (--plugin, --json,
 // --svg, --cancel, --dialog-script, --common-dialog and those of
-// TakePersonOption), with its value (i then stands on the value): 1 when
+// TakeKicadOption and TakePersonOption), with its value (i then stands on the value): 1 when
 // taken, 0 when not one of them, -1 with the reason for a missing or bad value.
 int TakeCommandOption(const std::vector<std::string>& args, size_t& i, CommandOptions& o,
                       std::string& error);
@@ -90,7 +92,8 @@ bool SetUpDialogs(const CommandOptions& o, tarvex::ITarvexHost& host, std::strin
 // standard output, so that the output stays a whole document.
 FILE* SummaryStream(const CommandOptions& o);
 
-// Writes the --json and --svg outputs of `board`; the exit code (an error
+// Writes the --json, --svg and --kicad outputs of `board` (the KiCad
+// export's files and what it could not carry are listed on `info`); the exit code (an error
 // with its message printed when one cannot be written).
 int WriteOutputs(const CommandOptions& o, const tarvex::ITarvexHost& host, tarvex::THandle board);
 

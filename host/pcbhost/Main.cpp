@@ -9,6 +9,7 @@
 //   pcbhost recognise FILE [--plugin PLUGIN]
 //   pcbhost run SERVER COMMAND [NAME=VALUE]... (host/pcbhost/RunCommand.h)
 //   pcbhost import FILE [--plugin PLUGIN] [--json OUT] [--svg OUT] [--layers NAMES]
+//                       [--kicad OUT [--kicad-layer "HOST=KICAD"]... [--kicad-edge LAYER]]
 //                       [--cancel | --dialog-script SCRIPT | --interactive]
 //                       [--map "NAME=Host Layer"]... [--common-dialog ANSWER]...
 //                       [--answer yes|no] [--codepage 1252|1251|1250] [--quiet]
@@ -247,6 +248,7 @@ int Recognise(const std::vector<std::string>& args) {
 
 constexpr char kImportUsage[] =
     "pcbhost import FILE [--plugin PLUGIN] [--json OUT] [--svg OUT] [--layers NAMES] "
+    "[--kicad OUT [--kicad-layer \"HOST=KICAD\"]... [--kicad-edge LAYER]] "
     "[--cancel | --dialog-script SCRIPT | --interactive] [--map \"NAME=Host Layer\"]... "
     "[--common-dialog ANSWER]... [--answer yes|no] [--codepage 1252|1251|1250] [--quiet]";
 

@@ -17,6 +17,7 @@ int RunServerCommand(const std::vector<std::string>& args);
 
 inline constexpr char kRunUsage[] =
     "pcbhost run SERVER COMMAND [NAME=VALUE]... [--plugin PLUGIN] [--json OUT] [--svg OUT] "
+    "[--kicad OUT [--kicad-layer \"HOST=KICAD\"]... [--kicad-edge LAYER]] "
     "[--cancel | --dialog-script SCRIPT | --interactive] [--common-dialog ANSWER]... "
     "[--map \"NAME=Host Layer\"]... [--answer yes|no] [--codepage N] [--layers NAMES] [--quiet]";
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,21 @@ inline std::vector<uint8_t> Short(const std::string& text) {
 
 inline std::string FromShort(const uint8_t* s) {
   return std::string(reinterpret_cast<const char*>(s + 1), s[0]);
+}
+
+// A new object of `kind` with its fields set, added to `container`; 0 (and a
+// failure) when the host makes none.
+inline tarvex::THandle AddObject(const TarvexApi& api, tarvex::ITarvexHost& host, tarvex::THandle container,
+                                 uint8_t kind, const std::function<void(tarvex::Object&)>& set) {
+  const tarvex::THandle h = api.PcbApi_CreateObject(kind);
+  tarvex::Object* o = host.GetObjectMutable(h);
+  if (!o) {
+    ADD_FAILURE() << "no object of kind " << int(kind);
+    return 0;
+  }
+  set(*o);
+  EXPECT_EQ(api.PcbApi_AddObjectToContainer(container, h), 0) << "kind " << int(kind);
+  return h;
 }
 
 // Every test starts from an empty host.

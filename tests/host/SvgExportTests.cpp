@@ -185,15 +185,7 @@ class SvgPicture : public hosttest::HostTest {
 
   // An object of `kind` with its fields set, added to `container`.
   THandle Add(uint8_t kind, THandle container, const std::function<void(Object&)>& set) {
-    const THandle h = api.PcbApi_CreateObject(kind);
-    Object* o = host.GetObjectMutable(h);
-    if (!o) {
-      ADD_FAILURE() << "no object of kind " << int(kind);
-      return 0;
-    }
-    set(*o);
-    EXPECT_EQ(api.PcbApi_AddObjectToContainer(container, h), 0) << "kind " << int(kind);
-    return h;
+    return hosttest::AddObject(api, host, container, kind, set);
   }
 
   THandle Polygon(uint8_t layer, const std::vector<std::pair<int32_t, int32_t>>& mils,
