@@ -254,9 +254,10 @@ TEST(FieldFiles, MixedCaseKeywordsAndAFileWithoutSourceNameReadAsAnyOther) {
     EXPECT_EQ(vias[0]->HoleSize, Mil(12));
     EXPECT_EQ(ObjectsOf(board, tarvex::kTrack).size(), 1u);
   }
-  {
+  for (const std::string name : {"no-source-name.pcb", "empty-source-name.pcb"}) {
+    SCOPED_TRACE(name);
     const auto board = NewBoard();
-    ASSERT_TRUE(Import(Field("no-source-name.pcb"), "unnamed.pcb"));
+    ASSERT_TRUE(Import(Field(name), "unnamed.pcb"));
     EXPECT_EQ(ObjectsOf(board, tarvex::kTrack).size(), 1u);
     EXPECT_EQ(CountLines(ReportLines("unnamed.pcb"), "Load Warnings : 0"), 1);
   }
