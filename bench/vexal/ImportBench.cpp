@@ -90,7 +90,7 @@ Result ImportOnce(const std::string& file) {
     if (o->Kind == tarvex::kNet) ++r.Nets;
     if (o->Kind != tarvex::kComponent) continue;
     ++r.Components;
-    for (const tarvex::THandle p : o->Primitives)
+    for (const tarvex::THandle p : o->Extras().Primitives)
       if (const tarvex::Object* pad = host->GetObject(p); pad && pad->Kind == tarvex::kPad && pad->Net != 0)
         ++r.PadsOnNets;
   }

@@ -337,11 +337,11 @@ void WritePadLayers(Json& j, const Object& o) {
 
 void WriteRule(Json& j, const Object& o) {
   j.String("name", o.Name);
-  j.Int("ruleKind", o.RuleKind);
-  j.Int("ruleAux1", o.RuleAux1);
-  j.Int("ruleAux2", o.RuleAux2);
+  j.Int("ruleKind", o.Extras().RuleKind);
+  j.Int("ruleAux1", o.Extras().RuleAux1);
+  j.Int("ruleAux2", o.Extras().RuleAux2);
   j.BeginArray("scopes");
-  for (const auto& scope : o.Scopes) {
+  for (const auto& scope : o.Extras().Scopes) {
     j.BeginArray();
     for (const tarvex::Subscope& s : scope) {
       j.BeginObject();
@@ -355,28 +355,28 @@ void WriteRule(Json& j, const Object& o) {
     j.EndArray();
   }
   j.EndArray();
-  j.Length("clearanceGap", o.ClearanceGap);
-  j.Length("maxWidth", o.Widths[0]);
-  j.Length("minWidth", o.Widths[1]);
-  j.Length("preferredWidth", o.Widths[2]);
-  j.Length("maxLength", o.MaxLength);
-  j.Length("minLength", o.MinLength);
+  j.Length("clearanceGap", o.Extras().ClearanceGap);
+  j.Length("maxWidth", o.Extras().Widths[0]);
+  j.Length("minWidth", o.Extras().Widths[1]);
+  j.Length("preferredWidth", o.Extras().Widths[2]);
+  j.Length("maxLength", o.Extras().MaxLength);
+  j.Length("minLength", o.Extras().MinLength);
   j.BeginArray("viaStyle");
-  for (int32_t v : o.ViaStyle) {
+  for (int32_t v : o.Extras().ViaStyle) {
     j.BeginObject();
     j.Length("value", v);
     j.EndObject();
   }
   j.EndArray();
   j.BeginObject("confinement");
-  j.Int("kind", o.ConfinementKind);
-  j.Length("minX", o.ConfinementRect[0]);
-  j.Length("minY", o.ConfinementRect[1]);
-  j.Length("maxX", o.ConfinementRect[2]);
-  j.Length("maxY", o.ConfinementRect[3]);
-  j.Layer("layer", o.ConfinementLayer);
+  j.Int("kind", o.Extras().ConfinementKind);
+  j.Length("minX", o.Extras().ConfinementRect[0]);
+  j.Length("minY", o.Extras().ConfinementRect[1]);
+  j.Length("maxX", o.Extras().ConfinementRect[2]);
+  j.Length("maxY", o.Extras().ConfinementRect[3]);
+  j.Layer("layer", o.Extras().ConfinementLayer);
   j.EndObject();
-  j.IntArray("record", o.RuleRecord);
+  j.IntArray("record", o.Extras().RuleRecord);
 }
 
 void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
@@ -479,9 +479,9 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.Int("polyAux3", o.PolyAux3);
       j.Int("vertexCount", o.VertexCount);
       j.BeginArray("vertices");
-      const int n = std::min<int>(o.VertexCount, static_cast<int>(o.Vertices.size()));
+      const int n = std::min<int>(o.VertexCount, static_cast<int>(o.Extras().Vertices.size()));
       for (int i = 0; i < n; ++i) {
-        const pcbabi::TVertexRecord& v = o.Vertices[static_cast<size_t>(i)];
+        const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
         j.BeginObject();
         j.Int("kind", v.Kind);
         j.Length("x", v.X);
@@ -493,7 +493,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
     }
     case tarvex::kComponent: {
       j.Layer("layer", o.Layer);
-      j.String("pattern", o.Pattern);
+      j.String("pattern", o.Extras().Pattern);
       j.Length("x", o.X);
       j.Length("y", o.Y);
       j.Real("rotation", o.Rotation);
@@ -508,7 +508,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.Int("compExtra3", o.CompExtra3);
       j.Int("compExtra4", o.CompExtra4);
       j.BeginArray("sourceLinks");
-      for (const std::string& s : o.SourceLinks) j.String(nullptr, s);
+      for (const std::string& s : o.Extras().SourceLinks) j.String(nullptr, s);
       j.EndArray();
       j.BeginArray("designator");
       if (o.DesignatorText) WriteObject(j, context, o.DesignatorText);
@@ -518,7 +518,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.EndArray();
       WriteBounds(j, host, handle);
       j.BeginArray("primitives");
-      for (THandle h : o.Primitives) WriteObject(j, context, h);
+      for (THandle h : o.Extras().Primitives) WriteObject(j, context, h);
       j.EndArray();
       break;
     }
@@ -537,7 +537,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.Int("memberKind", o.MemberKind);
       j.Int("classAux", o.ClassAux);
       j.BeginArray("members");
-      for (const std::string& m : o.Members) j.String(nullptr, m);
+      for (const std::string& m : o.Extras().Members) j.String(nullptr, m);
       j.EndArray();
       break;
     case tarvex::kRule:
@@ -554,7 +554,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       break;
     case tarvex::kManualFromTo:
       j.BeginArray("texts");
-      for (const std::string& s : o.ManualTexts) j.String(nullptr, s);
+      for (const std::string& s : o.Extras().ManualTexts) j.String(nullptr, s);
       j.EndArray();
       j.Int("value", o.ManualValue);
       break;
@@ -565,10 +565,10 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.IntArray("values", o.CoordinateValues);
       break;
     case tarvex::kDimension:
-      j.IntArray("record", o.DimensionRecord);
-      j.IntArray("extRecord", o.ExtDimensionRecord);
+      j.IntArray("record", o.Extras().DimensionRecord);
+      j.IntArray("extRecord", o.Extras().ExtDimensionRecord);
       j.BeginArray("references");
-      for (const auto& r : o.References) j.IntArray(nullptr, r);
+      for (const auto& r : o.Extras().References) j.IntArray(nullptr, r);
       j.EndArray();
       break;
     default:
@@ -670,7 +670,7 @@ void CountInto(const ITarvexHost& host, THandle handle, std::map<std::string, in
   if (!o) return;
   ++counts[tarvex::KindName(o->Kind)];
   if (o->Kind != tarvex::kComponent) return;
-  for (THandle h : o->Primitives) CountInto(host, h, counts);
+  for (THandle h : o->Extras().Primitives) CountInto(host, h, counts);
   if (o->DesignatorText) CountInto(host, o->DesignatorText, counts);
   if (o->CommentText && o->CommentText != o->DesignatorText)
     CountInto(host, o->CommentText, counts);

@@ -123,22 +123,22 @@ Item ReadItem(const Object& o) {
       it.HatchStyle = o.HatchStyle;
       it.GridSize = o.GridSize, it.TrackWidth = o.TrackWidth;
       it.RemoveIslands = o.RemoveIslands != 0;
-      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Vertices.size()));
+      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
       it.Vertices.reserve(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) {
-        const pcbabi::TVertexRecord& v = o.Vertices[static_cast<size_t>(i)];
+        const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
         const int32_t x = v.X, y = v.Y;  // packed fields, copied out
         it.Vertices.push_back({static_cast<double>(x), static_cast<double>(y)});
       }
       break;
     }
     case tarvex::kComponent:
-      it.Pattern = o.Pattern;
+      it.Pattern = o.Extras().Pattern;
       it.Bottom = o.Layer == tarvex::kBottomLayer;
       it.Designator = o.DesignatorText, it.Comment = o.CommentText;
       it.DesignatorVisible = o.DesignatorVisible != 0;
       it.CommentVisible = o.CommentVisible != 0;
-      it.Primitives = o.Primitives;
+      it.Primitives = o.Extras().Primitives;
       break;
     default:
       break;
@@ -200,20 +200,20 @@ bool ReadDocument(const ITarvexHost& host, THandle board, HostDocument& doc) {
     switch (o->Kind) {
       case tarvex::kNet: doc.Nets.emplace_back(h, o->Name); break;
       case tarvex::kClass:
-        if (o->MemberKind == 0) doc.NetClasses.emplace_back(o->Name, o->Members);
+        if (o->MemberKind == 0) doc.NetClasses.emplace_back(o->Name, o->Extras().Members);
         else ++doc.ComponentClasses;
         break;
       case tarvex::kRule: {
         Rule r;
-        r.Kind = o->RuleKind;
+        r.Kind = o->Extras().RuleKind;
         r.Name = o->Name;
         for (size_t s = 0; s < 2; ++s)
-          for (const tarvex::Subscope& sub : o->Scopes[s])
+          for (const tarvex::Subscope& sub : o->Extras().Scopes[s])
             r.Scopes[s].push_back({sub.Kind, sub.Name, sub.LayerId, sub.KindId});
-        r.Clearance = o->ClearanceGap;
-        r.Widths = o->Widths;
-        r.MaxLength = o->MaxLength, r.MinLength = o->MinLength;
-        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = o->ViaStyle[i], r.ViaSizes[i] = o->ViaStyle[i + 3];
+        r.Clearance = o->Extras().ClearanceGap;
+        r.Widths = o->Extras().Widths;
+        r.MaxLength = o->Extras().MaxLength, r.MinLength = o->Extras().MinLength;
+        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = o->Extras().ViaStyle[i], r.ViaSizes[i] = o->Extras().ViaStyle[i + 3];
         doc.Rules.push_back(std::move(r));
         break;
       }
@@ -1586,7 +1586,7 @@ void MarkUsed(const HostDocument& doc, THandle h, std::array<bool, tarvex::kLaye
       break;
     case tarvex::kComponent:
       if (depth > 0) break;
-      for (const THandle p : o->Primitives) MarkUsed(doc, p, used, depth + 1);
+      for (const THandle p : o->Extras().Primitives) MarkUsed(doc, p, used, depth + 1);
       break;
     case tarvex::kNet:
     case tarvex::kClass:

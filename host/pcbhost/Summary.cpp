@@ -34,7 +34,7 @@ void Count(const tarvex::ITarvexHost& host, THandle handle, Tally& t) {
   if (IsLayered(o->Kind)) ++t.byLayer[o->Layer][o->Kind];
   else ++t.others[o->Kind];
   if (o->Kind != tarvex::kComponent) return;
-  for (THandle h : o->Primitives) Count(host, h, t);
+  for (THandle h : o->Extras().Primitives) Count(host, h, t);
   if (o->DesignatorText) Count(host, o->DesignatorText, t);
   if (o->CommentText && o->CommentText != o->DesignatorText) Count(host, o->CommentText, t);
 }

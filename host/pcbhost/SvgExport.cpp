@@ -288,7 +288,7 @@ class Collector {
         break;
       case tarvex::kComponent:
         if (depth > 0) break;
-        for (THandle h : o->Primitives) Add(panel, h, true, depth + 1);
+        for (THandle h : o->Extras().Primitives) Add(panel, h, true, depth + 1);
         if (o->DesignatorText) Add(panel, o->DesignatorText, o->DesignatorVisible != 0, depth + 1);
         if (o->CommentText && o->CommentText != o->DesignatorText)
           Add(panel, o->CommentText, o->CommentVisible != 0, depth + 1);
@@ -501,10 +501,10 @@ void DrawFill(Writer& w, const Object& o) {
 }
 
 void PolygonPath(Writer& w, const Object& o) {
-  const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Vertices.size()));
+  const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
   w << " d=\"";
   for (int i = 0; i < n; ++i) {
-    const pcbabi::TVertexRecord& v = o.Vertices[static_cast<size_t>(i)];
+    const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
     const int32_t x = v.X, y = v.Y;  // packed fields, copied out
     w << (i == 0 ? "M" : " L");
     w.Point(x, y);

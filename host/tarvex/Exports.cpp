@@ -424,8 +424,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     const Transfer t(direction);
     // At most 500 vertices and the closing record fit the 501 records.
     if (!t.read && (*vertexCount < 0 || *vertexCount > pcbabi::kVertexRecords - 1)) return kFail;
-    if (o->Vertices.size() != static_cast<size_t>(pcbabi::kVertexRecords))
-      o->Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
+    if (o->Extras().Vertices.size() != static_cast<size_t>(pcbabi::kVertexRecords))
+      o->Extras().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
     t(flags, o->Flags);
     t(extraWord, o->ExtraWord);
     t(layer, o->Layer);
@@ -442,8 +442,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     t(onInternalPlane, o->OnInternalPlane);
     t(vertexCount, o->VertexCount);
     const size_t bytes = sizeof(pcbabi::TVertexRecord) * pcbabi::kVertexRecords;
-    if (t.read) std::memcpy(static_cast<void*>(vertices), o->Vertices.data(), bytes);
-    else std::memcpy(o->Vertices.data(), static_cast<const void*>(vertices), bytes);
+    if (t.read) std::memcpy(static_cast<void*>(vertices), o->Extras().Vertices.data(), bytes);
+    else std::memcpy(o->Extras().Vertices.data(), static_cast<const void*>(vertices), bytes);
     return kOk;
   });
 }
@@ -489,7 +489,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryComponent(
     t(extraByte, o->ExtraByte);
     t(designatorText, o->DesignatorText);
     t(commentText, o->CommentText);
-    t.Text(pattern, o->Pattern, pcbabi::kPatternChars);
+    t.Text(pattern, o->Extras().Pattern, pcbabi::kPatternChars);
     t(designatorVisible, o->DesignatorVisible);
     t(commentVisible, o->CommentVisible);
     t(x, o->X);
@@ -533,7 +533,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryComponentSourceLinks(uint8_t directio
     if (!o) return kFail;
     const Transfer t(direction);
     uint8_t* links[7] = {link1, link2, link3, link4, link5, link6, link7};
-    for (size_t i = 0; i < 7; ++i) t.Text(links[i], o->SourceLinks[i], pcbabi::kNameChars);
+    for (size_t i = 0; i < 7; ++i) t.Text(links[i], o->Extras().SourceLinks[i], pcbabi::kNameChars);
     return kOk;
   });
 }
@@ -599,9 +599,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryManualFromTo(uint8_t direction, uint3
     if (!o) return kFail;
     const Transfer t(direction);
     t(extraWord, o->ExtraWord);
-    t.Text(text1, o->ManualTexts[0], pcbabi::kNameChars);
-    t.Text(text2, o->ManualTexts[1], pcbabi::kNameChars);
-    t.Text(text3, o->ManualTexts[2], pcbabi::kNameChars);
+    t.Text(text1, o->Extras().ManualTexts[0], pcbabi::kNameChars);
+    t.Text(text2, o->Extras().ManualTexts[1], pcbabi::kNameChars);
+    t.Text(text3, o->Extras().ManualTexts[2], pcbabi::kNameChars);
     t(value, o->ManualValue);
     return kOk;
   });
@@ -641,7 +641,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryDimension(uint8_t direction, uint32_t
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[12] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12};
-    for (size_t i = 0; i < 12; ++i) t(values[i], o->DimensionRecord[i]);
+    for (size_t i = 0; i < 12; ++i) t(values[i], o->Extras().DimensionRecord[i]);
     return kOk;
   });
 }
@@ -656,7 +656,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryExtDimension(uint8_t direction, uint3
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[8] = {v1, v2, v3, v4, v5, v6, v7, v8};
-    for (size_t i = 0; i < 8; ++i) t(values[i], o->ExtDimensionRecord[i]);
+    for (size_t i = 0; i < 8; ++i) t(values[i], o->Extras().ExtDimensionRecord[i]);
     return kOk;
   });
 }
@@ -665,7 +665,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_References_Count(uint32_t handle, int32_t*
   return Guard([&] {
     Object* o = Record(pcbabi::qdRead, handle, {tarvex::kDimension}, count);
     if (!o) return kFail;
-    *count = static_cast<int32_t>(o->References.size());
+    *count = static_cast<int32_t>(o->Extras().References.size());
     return kOk;
   });
 }
@@ -679,10 +679,10 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_References_At(uint8_t direction, uint32_t 
     const Transfer t(direction);
     const size_t i = static_cast<size_t>(index);
     // Writing at the end of the list appends a reference.
-    if (i > o->References.size() || (t.read && i == o->References.size())) return kFail;
-    if (i == o->References.size()) o->References.push_back({});
+    if (i > o->Extras().References.size() || (t.read && i == o->Extras().References.size())) return kFail;
+    if (i == o->Extras().References.size()) o->Extras().References.push_back({});
     int32_t* values[4] = {v1, v2, v3, v4};
-    for (size_t k = 0; k < 4; ++k) t(values[k], o->References[i][k]);
+    for (size_t k = 0; k < 4; ++k) t(values[k], o->Extras().References[i][k]);
     return kOk;
   });
 }
@@ -699,7 +699,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRule(
     const Transfer t(direction);
     int32_t* values[23] = {v1,  v2,  v3,  v4,  v5,  v6,  v7,  v8,  v9,  v10, v11, v12,
                            v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23};
-    for (size_t i = 0; i < 23; ++i) t(values[i], o->RuleRecord[i]);
+    for (size_t i = 0; i < 23; ++i) t(values[i], o->Extras().RuleRecord[i]);
     return kOk;
   });
 }
@@ -711,9 +711,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleExt(uint8_t direction, uint32_t h
     Object* o = Record(direction, handle, {tarvex::kRule}, ruleKind, ruleAux1, ruleAux2);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(ruleKind, o->RuleKind);
-    t(ruleAux1, o->RuleAux1);
-    t(ruleAux2, o->RuleAux2);
+    t(ruleKind, o->Extras().RuleKind);
+    t(ruleAux1, o->Extras().RuleAux1);
+    t(ruleAux2, o->Extras().RuleAux2);
     return kOk;
   });
 }
@@ -795,9 +795,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_GetMemberFromClassAt(uint32_t handle, int3
                                                            uint8_t* name) {
   return Guard([&] {
     const Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
-    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->Members.size())
+    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->Extras().Members.size())
       return kFail;
-    WriteShort(name, o->Members[static_cast<size_t>(index)], pcbabi::kNameChars);
+    WriteShort(name, o->Extras().Members[static_cast<size_t>(index)], pcbabi::kNameChars);
     return kOk;
   });
 }
@@ -806,7 +806,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_AddMemberToClass(uint32_t handle, const ui
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
     if (!o || !name) return kFail;
-    o->Members.push_back(ReadShort(name, pcbabi::kNameChars));
+    o->Extras().Members.push_back(ReadShort(name, pcbabi::kNameChars));
     return kOk;
   });
 }
@@ -815,7 +815,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_RemoveAllMembersFromClass(uint32_t handle)
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
     if (!o) return kFail;
-    o->Members.clear();
+    o->Extras().Members.clear();
     return kOk;
   });
 }
@@ -826,7 +826,7 @@ namespace {
 std::vector<tarvex::Subscope>* ScopeOf(uint32_t rule, uint8_t scope) {
   Object* o = M().ObjectOfKind(rule, {tarvex::kRule});
   if (!o || scope > 1) return nullptr;
-  return &o->Scopes[scope];
+  return &o->Extras().Scopes[scope];
 }
 }  // namespace
 
@@ -889,7 +889,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleClearanceConstraint(uint8_t direc
   return Guard([&] {
     Object* o = Record(direction, handle, {tarvex::kRule}, gap);
     if (!o) return kFail;
-    Transfer{direction}(gap, o->ClearanceGap);
+    Transfer{direction}(gap, o->Extras().ClearanceGap);
     return kOk;
   });
 }
@@ -902,9 +902,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleMaxMinWidthConstraintExt(uint8_t 
     Object* o = Record(direction, handle, {tarvex::kRule}, w1, w2, w3);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(w1, o->Widths[0]);
-    t(w2, o->Widths[1]);
-    t(w3, o->Widths[2]);
+    t(w1, o->Extras().Widths[0]);
+    t(w2, o->Extras().Widths[1]);
+    t(w3, o->Extras().Widths[2]);
     return kOk;
   });
 }
@@ -917,8 +917,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleMaxMinLengthConstraint(uint8_t di
     Object* o = Record(direction, handle, {tarvex::kRule}, maxLength, minLength);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(maxLength, o->MaxLength);
-    t(minLength, o->MinLength);
+    t(maxLength, o->Extras().MaxLength);
+    t(minLength, o->Extras().MinLength);
     return kOk;
   });
 }
@@ -931,7 +931,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleRoutingViaStyleRuleExt(
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[6] = {v1, v2, v3, v4, v5, v6};
-    for (size_t i = 0; i < 6; ++i) t(values[i], o->ViaStyle[i]);
+    for (size_t i = 0; i < 6; ++i) t(values[i], o->Extras().ViaStyle[i]);
     return kOk;
   });
 }
@@ -943,12 +943,12 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleConfinementConstraint(
     Object* o = Record(direction, handle, {tarvex::kRule}, kind, minX, minY, maxX, maxY, layer);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(kind, o->ConfinementKind);
-    t(minX, o->ConfinementRect[0]);
-    t(minY, o->ConfinementRect[1]);
-    t(maxX, o->ConfinementRect[2]);
-    t(maxY, o->ConfinementRect[3]);
-    t(layer, o->ConfinementLayer);
+    t(kind, o->Extras().ConfinementKind);
+    t(minX, o->Extras().ConfinementRect[0]);
+    t(minY, o->Extras().ConfinementRect[1]);
+    t(maxX, o->Extras().ConfinementRect[2]);
+    t(maxY, o->Extras().ConfinementRect[3]);
+    t(layer, o->Extras().ConfinementLayer);
     return kOk;
   });
 }

@@ -323,16 +323,16 @@ void Model::InitObject(Object& o) {
       o.HatchStyle = d.PolygonHatchStyle;
       o.RemoveIslands = d.PolygonRemoveIslands;
       o.OnInternalPlane = d.PolygonOnInternalPlane;
-      o.Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
+      o.Extras().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
       break;
     case kRule:
-      o.ClearanceGap = d.ClearanceGap;
-      o.Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
-      o.MaxLength = d.MaxLength;
-      o.MinLength = d.MinLength;
-      o.ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
+      o.Extras().ClearanceGap = d.ClearanceGap;
+      o.Extras().Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
+      o.Extras().MaxLength = d.MaxLength;
+      o.Extras().MinLength = d.MinLength;
+      o.Extras().ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
                     d.RuleViaSize, d.RuleViaSize, d.RuleViaSize};
-      o.ConfinementLayer = kTopLayer;
+      o.Extras().ConfinementLayer = kTopLayer;
       break;
     default:
       break;
@@ -362,7 +362,7 @@ THandle Model::CreateObject(uint8_t kind) {
 
 THandle Model::CreateRule(uint8_t ruleKind) {
   const THandle h = CreateObject(kRule);
-  objects_.Find(h)->RuleKind = ruleKind;
+  objects_.Find(h)->Extras().RuleKind = ruleKind;
   return h;
 }
 
@@ -398,10 +398,10 @@ int32_t Model::AddToContainer(THandle container, THandle object) {
   if (c->Kind == kComponent) {
     if (!IsComponentPrimitive(o->Kind)) return kFail;
     if (o->Owner == container &&
-        std::find(c->Primitives.begin(), c->Primitives.end(), object) != c->Primitives.end())
+        std::find(c->Extras().Primitives.begin(), c->Extras().Primitives.end(), object) != c->Extras().Primitives.end())
       return kOk;
     if (o->Owner != 0) return kFail;
-    c->Primitives.push_back(object);
+    c->Extras().Primitives.push_back(object);
     o->Owner = container;
     return kOk;
   }
@@ -432,9 +432,9 @@ int32_t Model::DeleteFromContainer(THandle container, THandle object) {
   Object* c = GetObjectMutable(container);
   if (!c) return kFail;
   if (c->Kind == kComponent) {
-    const auto it = std::find(c->Primitives.begin(), c->Primitives.end(), object);
-    if (it == c->Primitives.end()) return kFail;
-    c->Primitives.erase(it);
+    const auto it = std::find(c->Extras().Primitives.begin(), c->Extras().Primitives.end(), object);
+    if (it == c->Extras().Primitives.end()) return kFail;
+    c->Extras().Primitives.erase(it);
     o->Owner = 0;
     return kOk;
   }
@@ -462,7 +462,7 @@ std::vector<THandle> Model::Matching(THandle container, uint8_t kind, uint8_t la
     }
   } else if (const Object* c = GetObject(container)) {
     if (c->Kind == kComponent) {
-      all = c->Primitives;
+      all = c->Extras().Primitives;
     } else if (c->Kind == kNet) {
       objects_.ForEach([&](THandle handle, const Object& object) {
         if (object.Net == container && object.Kind != kNet) all.push_back(handle);
@@ -627,7 +627,7 @@ void Model::ApplyPlacement(Object& comp, int32_t oldX, int32_t oldY, double oldR
   SinCos(m.phi, m.s, m.c);
   if (!m.mirror && m.phi == 0.0 && oldX == comp.X && oldY == comp.Y) return;
 
-  std::vector<THandle> moved = comp.Primitives;
+  std::vector<THandle> moved = comp.Extras().Primitives;
   if (comp.DesignatorText) moved.push_back(comp.DesignatorText);
   if (comp.CommentText && comp.CommentText != comp.DesignatorText)
     moved.push_back(comp.CommentText);
@@ -690,9 +690,9 @@ void Model::ApplyPlacement(Object& comp, int32_t oldX, int32_t oldY, double oldR
         break;
       case kPolygon:
       case kBoardOutline: {
-        const int n = std::clamp(o->VertexCount + 1, 0, static_cast<int>(o->Vertices.size()));
+        const int n = std::clamp(o->VertexCount + 1, 0, static_cast<int>(o->Extras().Vertices.size()));
         for (int i = 0; i < n; ++i) {
-          pcbabi::TVertexRecord& v = o->Vertices[static_cast<size_t>(i)];
+          pcbabi::TVertexRecord& v = o->Extras().Vertices[static_cast<size_t>(i)];
           int32_t x = v.X, y = v.Y;
           m.Point(x, y);
           v.X = x;
@@ -792,7 +792,7 @@ bool Model::Bounds(const Object& o, double& x1, double& y1, double& x2, double& 
     case kComponent: {
       bool any = false;
       if (depth < 2) {
-        for (THandle h : o.Primitives) {
+        for (THandle h : o.Extras().Primitives) {
           const Object* p = GetObject(h);
           double a, b, c, d;
           if (p && Bounds(*p, a, b, c, d, depth + 1)) {
@@ -807,11 +807,11 @@ bool Model::Bounds(const Object& o, double& x1, double& y1, double& x2, double& 
     }
     case kPolygon:
     case kBoardOutline: {
-      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Vertices.size()));
+      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
       if (n == 0) return false;
       for (int i = 0; i < n; ++i)
-        Extend(x1, y1, x2, y2, o.Vertices[static_cast<size_t>(i)].X,
-               o.Vertices[static_cast<size_t>(i)].Y);
+        Extend(x1, y1, x2, y2, o.Extras().Vertices[static_cast<size_t>(i)].X,
+               o.Extras().Vertices[static_cast<size_t>(i)].Y);
       return true;
     }
     case kCoordinate:

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -65,10 +66,78 @@ class SparseTable {
 template <class T>
 using PerLayer = SparseTable<T, kLayerCount>;
 
+// What an object holds that only few objects need (component, polygon, class,
+// rule, dimension, coordinate lists and texts), made when an object first
+// writes it: most objects of a board are tracks, pads, texts and vias, which
+// never do.
+struct ObjectExtras {
+  // Component.
+  std::string Pattern;  // at most 250 characters
+  SparseTable<std::string, 7> SourceLinks;
+  std::vector<THandle> Primitives;  // in the order they were added
+  // Polygon and board outline.
+  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
+  // Class.
+  std::vector<std::string> Members;
+  // Manual from-to.
+  SparseTable<std::string, 3> ManualTexts;
+  // Dimension.
+  std::array<int32_t, pcbabi::kDimensionRecordFields> DimensionRecord{};
+  std::array<int32_t, pcbabi::kExtDimensionRecordFields> ExtDimensionRecord{};
+  std::vector<std::array<int32_t, 4>> References;
+  // Rule.
+  std::array<int32_t, pcbabi::kRuleRecordFields> RuleRecord{};
+  uint8_t RuleKind = 0, RuleAux1 = 0, RuleAux2 = 0;
+  std::array<std::vector<Subscope>, 2> Scopes;
+  int32_t ClearanceGap = 0;
+  std::array<int32_t, 3> Widths{};  // maximum, minimum, preferred
+  int32_t MaxLength = 0, MinLength = 0;
+  std::array<int32_t, 6> ViaStyle{};  // three hole sizes, three diameters
+  uint8_t ConfinementKind = 0;
+  std::array<int32_t, 4> ConfinementRect{};  // min X, min Y, max X, max Y
+  uint8_t ConfinementLayer = 0;
+};
+
 // Every object of the host (primitives, components, nets, classes, rules,
-// ...). One structure holds the fields of every record; each kind uses those
-// of its own record and leaves the others at their initial values.
+// ...): the fields of every record, then each kind's own. An object is of one
+// kind all its life, so the kinds' own plain fields share one place (the
+// union below; the others read as whatever the object's kind left there),
+// and what few objects need stands in ObjectExtras, made when first written.
+// A large board's objects stay small, a track's about 200 bytes.
 struct Object {
+  Object() = default;
+  Object(const Object& other) : Object() { *this = other; }
+  Object& operator=(const Object& other) {
+    if (this == &other) return *this;
+    Handle = other.Handle;
+    Kind = other.Kind;
+    Owner = other.Owner;
+    LibraryComponent = other.LibraryComponent;
+    Flags = other.Flags;
+    ExtraWord = other.ExtraWord;
+    Layer = other.Layer;
+    Net = other.Net;
+    ExtraByte = other.ExtraByte;
+    ExtraLong = other.ExtraLong;
+    BitField2 = other.BitField2;
+    BitField3 = other.BitField3;
+    X = other.X, Y = other.Y, X2 = other.X2, Y2 = other.Y2;
+    Width = other.Width;
+    Aux1 = other.Aux1, Aux2 = other.Aux2, Aux3 = other.Aux3;
+    Rotation = other.Rotation;
+    HoleSize = other.HoleSize;
+    Text = other.Text;
+    Name = other.Name;
+    XSizeOnLayer = other.XSizeOnLayer;
+    YSizeOnLayer = other.YSizeOnLayer;
+    ShapeOnLayer = other.ShapeOnLayer;
+    std::memcpy(&OwnBytes, &other.OwnBytes, sizeof OwnBytes);
+    Extras_ = other.Extras_ ? std::make_unique<ObjectExtras>(*other.Extras_) : nullptr;
+    return *this;
+  }
+  Object(Object&&) noexcept = default;
+  Object& operator=(Object&&) noexcept = default;
+
   THandle Handle = 0;
   uint8_t Kind = 0;
 
@@ -97,90 +166,83 @@ struct Object {
   int32_t Aux1 = 0, Aux2 = 0, Aux3 = 0;
   double Rotation = 0.0;  // fill, text, pad, component
 
-  // Arc.
-  int32_t Radius = 0;
-  double StartAngle = 0.0, EndAngle = 0.0;
-
-  // Via (Size, HoleSize also of the pad).
-  int32_t Size = 0;
-  int32_t HoleSize = 0;
-  uint8_t StartLayer = 0, EndLayer = 0;
-
-  // Text.
-  int32_t Height = 0;
-  int32_t Font = 0;
-  uint8_t Mirrored = 0;
-  std::string Text;  // at most 254 characters
-  int32_t StrokeWidth = 0;
-
-  // Pad.
-  int32_t TopXSize = 0, TopYSize = 0, MidXSize = 0, MidYSize = 0, BottomXSize = 0,
-          BottomYSize = 0;
-  uint8_t TopShape = 0, MidShape = 0, BottomShape = 0;
-  uint8_t PadAux1 = 0, PadAux2 = 0;
-  uint8_t StackMode = 0;
+  int32_t HoleSize = 0;  // via, pad
+  std::string Text;  // text: at most 254 characters
+  // Name of a pad (20), net, class or rule (255).
+  std::string Name;
+  // Pad: per layer, read in the per-layer stack.
   PerLayer<int32_t> XSizeOnLayer;
   PerLayer<int32_t> YSizeOnLayer;
   PerLayer<uint8_t> ShapeOnLayer;
 
-  // Name of a pad (20), net, class or rule (255).
-  std::string Name;
+  // Each kind's own plain fields, in one place.
+  union {
+    struct {  // arc
+      int32_t Radius;
+      double StartAngle, EndAngle;
+    };
+    struct {  // via
+      int32_t Size;
+      uint8_t StartLayer, EndLayer;
+    };
+    struct {  // text
+      int32_t Height;
+      int32_t Font;
+      uint8_t Mirrored;
+      int32_t StrokeWidth;
+    };
+    struct {  // pad
+      int32_t TopXSize, TopYSize, MidXSize, MidYSize, BottomXSize, BottomYSize;
+      uint8_t TopShape, MidShape, BottomShape;
+      uint8_t PadAux1, PadAux2;
+      uint8_t StackMode;
+    };
+    struct {  // polygon and board outline
+      uint8_t RemoveIslands, PolyAux1, PolyOption;
+      int32_t GridSize, TrackWidth;
+      uint8_t PolyAux2, HatchStyle;
+      int32_t PolyAux3;
+      uint8_t OnInternalPlane;
+      int32_t VertexCount;
+    };
+    struct {  // component
+      int32_t ChannelOffset;
+      uint8_t ComponentKind;
+      THandle DesignatorText, CommentText;
+      uint8_t DesignatorVisible, CommentVisible;
+      int32_t CompAux1;
+      uint8_t CompAux2;
+      int32_t CompExtra1;
+      uint8_t CompExtra2, CompExtra3, CompExtra4;
+    };
+    struct {  // net
+      uint8_t NetAux1, NetAux2;
+    };
+    struct {  // class
+      uint8_t MemberKind, ClassAux;
+    };
+    struct {  // from-to
+      uint8_t FromLayer, ToLayer;
+    };
+    struct {  // manual from-to
+      int32_t ManualValue;
+    };
+    std::array<int32_t, 6> CoordinateValues;  // coordinate
+    std::array<uint64_t, 6> OwnBytes{};  // all of them: zero at first
+  };
 
-  // Polygon and board outline.
-  uint8_t RemoveIslands = 0, PolyAux1 = 0, PolyOption = 0;
-  int32_t GridSize = 0, TrackWidth = 0;
-  uint8_t PolyAux2 = 0, HatchStyle = 0;
-  int32_t PolyAux3 = 0;
-  uint8_t OnInternalPlane = 0;
-  int32_t VertexCount = 0;
-  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
+  // The rarely needed fields: read as empty until written.
+  const ObjectExtras& Extras() const {
+    static const ObjectExtras none{};
+    return Extras_ ? *Extras_ : none;
+  }
+  ObjectExtras& Extras() {
+    if (!Extras_) Extras_ = std::make_unique<ObjectExtras>();
+    return *Extras_;
+  }
 
-  // Component.
-  int32_t ChannelOffset = 0;
-  uint8_t ComponentKind = 0;
-  THandle DesignatorText = 0, CommentText = 0;
-  std::string Pattern;  // at most 250 characters
-  uint8_t DesignatorVisible = 0, CommentVisible = 0;
-  int32_t CompAux1 = 0;
-  uint8_t CompAux2 = 0;
-  int32_t CompExtra1 = 0;
-  uint8_t CompExtra2 = 0, CompExtra3 = 0, CompExtra4 = 0;
-  SparseTable<std::string, 7> SourceLinks;
-  std::vector<THandle> Primitives;  // in the order they were added
-
-  // Net.
-  uint8_t NetAux1 = 0, NetAux2 = 0;
-
-  // Class.
-  uint8_t MemberKind = 0, ClassAux = 0;
-  std::vector<std::string> Members;
-
-  // From-to.
-  uint8_t FromLayer = 0, ToLayer = 0;
-
-  // Manual from-to.
-  SparseTable<std::string, 3> ManualTexts;
-  int32_t ManualValue = 0;
-
-  // Coordinate.
-  std::array<int32_t, 6> CoordinateValues{};
-
-  // Dimension.
-  std::array<int32_t, pcbabi::kDimensionRecordFields> DimensionRecord{};
-  std::array<int32_t, pcbabi::kExtDimensionRecordFields> ExtDimensionRecord{};
-  std::vector<std::array<int32_t, 4>> References;
-
-  // Rule.
-  std::array<int32_t, pcbabi::kRuleRecordFields> RuleRecord{};
-  uint8_t RuleKind = 0, RuleAux1 = 0, RuleAux2 = 0;
-  std::array<std::vector<Subscope>, 2> Scopes;
-  int32_t ClearanceGap = 0;
-  std::array<int32_t, 3> Widths{};  // maximum, minimum, preferred
-  int32_t MaxLength = 0, MinLength = 0;
-  std::array<int32_t, 6> ViaStyle{};  // three hole sizes, three diameters
-  uint8_t ConfinementKind = 0;
-  std::array<int32_t, 4> ConfinementRect{};  // min X, min Y, max X, max Y
-  uint8_t ConfinementLayer = 0;
+ private:
+  std::unique_ptr<ObjectExtras> Extras_;
 };
 
 // One layer of a board.

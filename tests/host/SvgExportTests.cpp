@@ -197,8 +197,8 @@ class SvgPicture : public hosttest::HostTest {
       o.HatchStyle = style;
       o.VertexCount = static_cast<int32_t>(mils.size());
       for (size_t i = 0; i < mils.size(); ++i) {
-        o.Vertices[i].X = mils[i].first * 10000;
-        o.Vertices[i].Y = mils[i].second * 10000;
+        o.Extras().Vertices[i].X = mils[i].first * 10000;
+        o.Extras().Vertices[i].Y = mils[i].second * 10000;
       }
     });
   }

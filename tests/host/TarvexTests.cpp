@@ -518,7 +518,7 @@ TEST_F(Tarvex, ClassMembers) {
   EXPECT_EQ(api.PcbApi_GetMemberFromClassAt(cls, 2, name), 1);
   EXPECT_EQ(api.PcbApi_GetMemberFromClassAt(cls, -1, name), 1);
   EXPECT_EQ(api.PcbApi_RemoveAllMembersFromClass(cls), 0);
-  EXPECT_TRUE(host.GetObject(cls)->Members.empty());
+  EXPECT_TRUE(host.GetObject(cls)->Extras().Members.empty());
 }
 
 TEST_F(Tarvex, RuleScopesAndValues) {
@@ -549,8 +549,8 @@ TEST_F(Tarvex, RuleScopesAndValues) {
   uint8_t ck = 0, cl = kBottomLayer;
   int32_t rect[4] = {-10, -20, 30, 40};
   ASSERT_EQ(api.PcbApi_QueryRuleConfinementConstraint(W, rule, &ck, &rect[0], &rect[1], &rect[2], &rect[3], &cl), 0);
-  EXPECT_EQ(host.GetObject(rule)->ConfinementLayer, kBottomLayer);
-  EXPECT_EQ(host.GetObject(rule)->ConfinementRect[3], 40);
+  EXPECT_EQ(host.GetObject(rule)->Extras().ConfinementLayer, kBottomLayer);
+  EXPECT_EQ(host.GetObject(rule)->Extras().ConfinementRect[3], 40);
 }
 
 // ---- Boards and documents -----------------------------------------------------------------

@@ -321,7 +321,7 @@ TEST_F(TarvexTest, ClassMembersAreReadAndWritten) {
   cls.Name = "Connectors";
   cls.Members = {"J1", "J2"};
   EXPECT_EQ(cls.Exchange(qdWrite), 0);
-  EXPECT_EQ(host_->GetObject(h)->Members, (std::vector<std::string>{"J1", "J2"}));
+  EXPECT_EQ(host_->GetObject(h)->Extras().Members, (std::vector<std::string>{"J1", "J2"}));
   cls.Members = {"J3"};
   cls.Exchange(qdWrite);
   TPCBObjectClass back(h);
@@ -331,7 +331,7 @@ TEST_F(TarvexTest, ClassMembersAreReadAndWritten) {
   EXPECT_EQ(back.MemberKind, ckComponent);
   cls.Members.clear();
   cls.Exchange(qdWrite);
-  EXPECT_TRUE(host_->GetObject(h)->Members.empty());
+  EXPECT_TRUE(host_->GetObject(h)->Extras().Members.empty());
 }
 
 TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {
@@ -345,12 +345,12 @@ TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {
   rule.Scope2.Add({skBoard, "", 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(rule.Exchange(qdWrite), 0);
   const tarvex::Object* o = host_->GetObject(h);
-  ASSERT_EQ(o->Scopes[0].size(), 1u);
-  ASSERT_EQ(o->Scopes[1].size(), 2u);
-  EXPECT_EQ(o->Scopes[1][0].Name, "Connectors");
+  ASSERT_EQ(o->Extras().Scopes[0].size(), 1u);
+  ASSERT_EQ(o->Extras().Scopes[1].size(), 2u);
+  EXPECT_EQ(o->Extras().Scopes[1][0].Name, "Connectors");
   rule.Scope2.Clear();
   rule.Exchange(qdWrite);
-  EXPECT_TRUE(o->Scopes[1].empty());
+  EXPECT_TRUE(o->Extras().Scopes[1].empty());
   TPcbRuleExt back(h);
   EXPECT_EQ(back.Exchange(qdRead), 0);
   EXPECT_EQ(back.Scope1.Count(), 1u);
@@ -358,7 +358,7 @@ TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {
 
   int32_t gap = 123456;
   EXPECT_EQ(hostapi::PcbApi_QueryRuleClearanceConstraint(qdWrite, h, &gap), 0);
-  EXPECT_EQ(o->ClearanceGap, 123456);
+  EXPECT_EQ(o->Extras().ClearanceGap, 123456);
 }
 
 // The board as the host holds it, as text.

@@ -93,7 +93,7 @@ TEST_F(SarnovikImport, LongFieldsAreCutToTheirLimits) {
   EXPECT_EQ(OnBoard(okText)[0]->Text, std::string(254, 'N'));
   ASSERT_EQ(OnBoard(okComponent).size(), 1u);
   const Object& c = *OnBoard(okComponent)[0];
-  EXPECT_EQ(c.Pattern, std::string(250, 'N'));
+  EXPECT_EQ(c.Extras().Pattern, std::string(250, 'N'));
   EXPECT_EQ(Get(c.DesignatorText).Text, std::string(254, 'N'));
   EXPECT_EQ(Get(c.CommentText).Text, std::string(254, 'N'));
   ASSERT_EQ(OnBoard(okNet).size(), 1u);

@@ -168,7 +168,7 @@ const Object* SarnovikImport::Component(const std::string& designator) const {
 std::vector<const Object*> SarnovikImport::PrimitivesOf(const Object& component,
                                                         uint8_t kind) const {
   std::vector<const Object*> found;
-  for (THandle h : component.Primitives) {
+  for (THandle h : component.Extras().Primitives) {
     const Object* o = Host().GetObject(h);
     if (o && o->Kind == kind) found.push_back(o);
   }

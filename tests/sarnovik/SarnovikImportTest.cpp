@@ -334,7 +334,7 @@ TEST_F(SarnovikImport, ComponentsWithTheirTextsPrimitivesAndSide) {
 
   const Object* u1 = Component("U1");
   ASSERT_NE(u1, nullptr);
-  EXPECT_EQ(u1->Pattern, "DIP8");
+  EXPECT_EQ(u1->Extras().Pattern, "DIP8");
   EXPECT_EQ(u1->X, U(1000));
   EXPECT_EQ(u1->Y, U(2000));
   EXPECT_EQ(u1->Layer, TopLayer);
@@ -360,7 +360,7 @@ TEST_F(SarnovikImport, ComponentsWithTheirTextsPrimitivesAndSide) {
   EXPECT_EQ(PrimitivesOf(*u1, okFill).size(), 1u);
   ASSERT_EQ(PrimitivesOf(*u1, okText).size(), 1u);
   EXPECT_EQ(PrimitivesOf(*u1, okText)[0]->Text, "PIN1");
-  EXPECT_EQ(u1->Primitives.size(), 7u);
+  EXPECT_EQ(u1->Extras().Primitives.size(), 7u);
   EXPECT_EQ(PrimitivesOf(*u1, okPad)[1]->Name, "2");
 
   struct Side {
@@ -526,7 +526,7 @@ TEST_F(SarnovikImport, EscapeInsideAComponentKeepsWhatItRead) {
   ThePerson().Answers = {platform::idYes};
   EXPECT_EQ(Import(DataFile("components.pcb")), 0);
   ASSERT_EQ(OnBoard(okComponent).size(), 1u);
-  EXPECT_EQ(OnBoard(okComponent)[0]->Primitives.size(), 2u);
+  EXPECT_EQ(OnBoard(okComponent)[0]->Extras().Primitives.size(), 2u);
 }
 
 TEST_F(SarnovikImport, OtherMessagesAreDeliveredDuringLoading) {

@@ -207,7 +207,7 @@ TEST_F(DesignTree, AComponentDefinitionPlacesTheTextsAndRenamesThePads) {
   ASSERT_EQ(components.size(), 2u);
   const tarvex::Object& component = *components[0];
   std::vector<std::string> names;
-  for (tarvex::THandle h : component.Primitives) names.push_back(Host().GetObject(h)->Name);
+  for (tarvex::THandle h : component.Extras().Primitives) names.push_back(Host().GetObject(h)->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"A", "K", "SYSPAD3"}));
   // The later "RefDes" attribute (any case) gives the designator's place,
   // justified upper left: lowered by the text's height.
@@ -226,7 +226,7 @@ TEST_F(DesignTree, AComponentDefinitionPlacesTheTextsAndRenamesThePads) {
   EXPECT_EQ(comment.Mirrored, 1);
   // A definition without an attached pattern renames nothing.
   names.clear();
-  for (tarvex::THandle h : components[1]->Primitives) names.push_back(Host().GetObject(h)->Name);
+  for (tarvex::THandle h : components[1]->Extras().Primitives) names.push_back(Host().GetObject(h)->Name);
   EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "3"}));
   EXPECT_EQ(Host().GetObject(components[1]->CommentText)->Text, "10k of R8");
 }

@@ -312,9 +312,9 @@ TEST(FieldFiles, AViaTakesItsStylesSizeAndNoRuleOrViaEndLandsOnANotImportedLayer
   // The board rule of the smallest clearance; no rule for the layer left out.
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0]->ClearanceGap, Mil(8));
+  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(8));
   for (const auto* rule : rules)
-    for (const auto& scope : rule->Scopes)
+    for (const auto& scope : rule->Extras().Scopes)
       for (const auto& subscope : scope) EXPECT_FALSE(subscope.Kind == 2 && subscope.LayerId == 0);  // skLayer
 }
 
@@ -325,7 +325,7 @@ TEST(FieldFiles, AnInstanceThatPlacesItsOwnDesignatorKeepsItAndItsPlacement) {
   ASSERT_TRUE(Import(Field("pattern-own-designator.pcb"), "designator.pcb"));
   const auto components = ObjectsOf(board, tarvex::kComponent);
   ASSERT_EQ(components.size(), 1u);
-  EXPECT_EQ(components[0]->Pattern, "SOT23");
+  EXPECT_EQ(components[0]->Extras().Pattern, "SOT23");
   EXPECT_EQ(ObjectsOf(components[0]->Handle, tarvex::kPad).size(), 3u);
   const tarvex::Object* designator = Host().GetObject(components[0]->DesignatorText);
   ASSERT_NE(designator, nullptr);

@@ -117,24 +117,24 @@ TEST(Netlist, NetAttributesBecomeRulesScopedToTheNetInTheFileUnits) {
     for (size_t i = 0; i < c.Rules.size(); ++i) {
       const tarvex::Object& rule = *rules[i];
       const RuleCase::Expected& e = c.Rules[i];
-      EXPECT_EQ(rule.RuleKind, e.Kind);
-      EXPECT_EQ(rule.Scopes[0], NetScope("N"));
-      EXPECT_TRUE(rule.Scopes[1].empty());
+      EXPECT_EQ(rule.Extras().RuleKind, e.Kind);
+      EXPECT_EQ(rule.Extras().Scopes[0], NetScope("N"));
+      EXPECT_TRUE(rule.Extras().Scopes[1].empty());
       if (e.Kind == kWidthRule) {
-        EXPECT_EQ(rule.Widths, e.Widths);
+        EXPECT_EQ(rule.Extras().Widths, e.Widths);
       }
       if (e.Kind == kLengthRule) {
-        EXPECT_EQ(rule.MaxLength, e.MaxLength);
-        EXPECT_EQ(rule.MinLength, e.MinLength);
+        EXPECT_EQ(rule.Extras().MaxLength, e.MaxLength);
+        EXPECT_EQ(rule.Extras().MinLength, e.MinLength);
       }
       if (e.Kind == kViaRule) {
-        EXPECT_EQ(rule.ViaStyle, e.ViaStyle);
+        EXPECT_EQ(rule.Extras().ViaStyle, e.ViaStyle);
       }
     }
     // A style that does not exist leaves no rule anywhere in the host.
     int routingViaRules = 0;
     for (const tarvex::THandle h : Host().AllObjects())
-      routingViaRules += Host().GetObject(h)->Kind == tarvex::kRule && Host().GetObject(h)->RuleKind == kViaRule;
+      routingViaRules += Host().GetObject(h)->Kind == tarvex::kRule && Host().GetObject(h)->Extras().RuleKind == kViaRule;
     int expectedViaRules = 0;
     for (const auto& e : c.Rules) expectedViaRules += e.Kind == kViaRule;
     EXPECT_EQ(routingViaRules, expectedViaRules);
@@ -159,14 +159,14 @@ TEST(Netlist, HoleToHoleRulesFirstThenEachNetAfterItsRulesThenTheClasses) {
   padsAndVias.KindId = 20;
   for (int i : {0, 1}) {
     EXPECT_EQ(order[i]->Kind, tarvex::kRule);
-    EXPECT_EQ(order[i]->RuleKind, 0);
-    EXPECT_EQ(order[i]->Scopes[0], std::vector<Subscope>{padsAndVias});
-    EXPECT_EQ(order[i]->Scopes[1], std::vector<Subscope>{padsAndVias});
+    EXPECT_EQ(order[i]->Extras().RuleKind, 0);
+    EXPECT_EQ(order[i]->Extras().Scopes[0], std::vector<Subscope>{padsAndVias});
+    EXPECT_EQ(order[i]->Extras().Scopes[1], std::vector<Subscope>{padsAndVias});
   }
   // Without constraint units the value is in millimetres, whatever the file's units.
-  EXPECT_EQ(order[0]->ClearanceGap, Mm(0.5));
-  EXPECT_EQ(order[1]->ClearanceGap, Mil(13));
-  EXPECT_EQ(order[2]->RuleKind, kWidthRule);
+  EXPECT_EQ(order[0]->Extras().ClearanceGap, Mm(0.5));
+  EXPECT_EQ(order[1]->Extras().ClearanceGap, Mil(13));
+  EXPECT_EQ(order[2]->Extras().RuleKind, kWidthRule);
   EXPECT_EQ(order[3]->Kind, tarvex::kNet);
   EXPECT_EQ(order[3]->Name, "A");
   EXPECT_EQ(order[4]->Name, "B");
@@ -184,9 +184,9 @@ TEST(Netlist, ANetClassPassesItsMembersByNameAsListedDuplicatesIncluded) {
   ASSERT_EQ(classes.size(), 2u);
   EXPECT_EQ(classes[0]->Name, "Sig");
   EXPECT_EQ(classes[0]->MemberKind, 0);  // ckNet
-  EXPECT_EQ(classes[0]->Members, (std::vector<std::string>{"A", "B", "A", "NoSuchNet"}));
+  EXPECT_EQ(classes[0]->Extras().Members, (std::vector<std::string>{"A", "B", "A", "NoSuchNet"}));
   EXPECT_EQ(classes[1]->Name, "Empty");
-  EXPECT_TRUE(classes[1]->Members.empty());
+  EXPECT_TRUE(classes[1]->Extras().Members.empty());
 }
 
 TEST(Netlist, AThirdClassOfAPairIsOneCountedWarningAndTheNetlistReadsOn) {
@@ -343,8 +343,8 @@ TEST_F(Lookups, TheIndexAnswersAsAWalkWithDuplicateNamesAndDesignators) {
   Pad(Board, "1");  // a free pad belongs to no designator
   ExpectSameAnswers();
   EXPECT_EQ(hostapi::FirstNetNamed(Board, "A"), a1);
-  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U1", "1"), Host().GetObject(second)->Primitives[1]);
-  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U1", "2"), Host().GetObject(first)->Primitives[0]);
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U1", "1"), Host().GetObject(second)->Extras().Primitives[1]);
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U1", "2"), Host().GetObject(first)->Extras().Primitives[0]);
   EXPECT_EQ(hostapi::FirstComponentPad(Board, "U2", "1"), 0u);
   EXPECT_EQ(hostapi::FirstNetNamed(0, "A"), 0u);
   EXPECT_EQ(Host().LiveIterators(), 0);
@@ -375,7 +375,7 @@ TEST_F(Lookups, ChangesThroughTheBindingAreSeenAtTheNextQuestion) {
          Rewrite<TPcbPad>(pad, &TPcbPad::Name, "1");
          hostapi::PcbApi_AddObjectToContainer(u1, pad);
        }},
-      {"a pad is renamed", [&] { Rewrite<TPcbPad>(Host().GetObject(u1)->Primitives[0], &TPcbPad::Name, "3"); }},
+      {"a pad is renamed", [&] { Rewrite<TPcbPad>(Host().GetObject(u1)->Extras().Primitives[0], &TPcbPad::Name, "3"); }},
       {"a designator is rewritten",
        [&] { Rewrite<TPcbText>(Host().GetObject(u1)->DesignatorText, &TPcbText::Text, "U2"); }},
       {"a component leaves the board", [&] { hostapi::PcbApi_DeleteObjectFromContainer(Board, u1); }},

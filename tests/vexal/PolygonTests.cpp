@@ -39,9 +39,9 @@ const std::vector<std::pair<int, int>> kSquare{{0, 0}, {100, 0}, {100, 50}, {0, 
 // The first n vertex records of a polygon as points.
 std::vector<std::pair<int32_t, int32_t>> VertexPoints(const tarvex::Object& polygon, size_t n) {
   std::vector<std::pair<int32_t, int32_t>> points;
-  for (size_t i = 0; i < n && i < polygon.Vertices.size(); ++i) {
+  for (size_t i = 0; i < n && i < polygon.Extras().Vertices.size(); ++i) {
     // Copies: the records are packed, their fields may not be bound to references.
-    const int32_t x = polygon.Vertices[i].X, y = polygon.Vertices[i].Y;
+    const int32_t x = polygon.Extras().Vertices[i].X, y = polygon.Extras().Vertices[i].Y;
     points.emplace_back(x, y);
   }
   return points;
@@ -144,7 +144,7 @@ TEST(Pours, TheOutlineWritesOneRecordPerPointAndClosesWithTheFirst) {
   auto expected = InMil(kSquare);
   expected.push_back(expected.front());
   EXPECT_EQ(VertexPoints(p, 5), expected);
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(int{p.Vertices[i].Kind}, 0) << i;
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(int{p.Extras().Vertices[i].Kind}, 0) << i;
   // The records after the closing one stay as the host had them.
   EXPECT_EQ(VertexPoints(p, 6).back(), std::make_pair(0, 0));
   EXPECT_EQ(p.TrackWidth, Mil(12));
@@ -290,7 +290,7 @@ TEST(Polygons, AnOutlineOfMoreThan500PointsKeepsTheFirst500AndTheReportSaysWhatW
     const auto polygons = ObjectsOf(board, tarvex::kPolygon);
     ASSERT_EQ(polygons.size(), 1u);
     const tarvex::Object& p = *polygons[0];
-    ASSERT_EQ(p.Vertices.size(), 501u);
+    ASSERT_EQ(p.Extras().Vertices.size(), 501u);
     EXPECT_EQ(p.VertexCount, 500);
     const auto unit = [&](int v) { return c.Units == "mm" ? Mm(v) : c.Units == "in" ? Mil(v) * 1000 : Mil(v); };
     EXPECT_EQ(VertexAt(p, 499), std::make_pair(unit(3 + 499 % 200), unit(499 % 7)));
@@ -453,12 +453,12 @@ TEST(Rooms, ARoomBecomesARoomRuleForItsClassConfinedToItsOutlineOnItsSide) {
     const auto rules = ObjectsOf(board, tarvex::kRule);
     ASSERT_EQ(rules.size(), 1u);
     const tarvex::Object& rule = *rules[0];
-    EXPECT_EQ(rule.RuleKind, 22);  // rkRoom
+    EXPECT_EQ(rule.Extras().RuleKind, 22);  // rkRoom
     EXPECT_EQ(rule.Name, c.Room.substr(7, 2));
-    EXPECT_EQ(rule.Scopes[0], std::vector<Subscope>{ClassScope(c.ClassName)});
-    EXPECT_EQ(rule.ConfinementKind, 0);
-    EXPECT_EQ(rule.ConfinementRect, (std::array<int32_t, 4>{Mil(-10), Mil(-5), Mil(30), Mil(40)}));
-    EXPECT_EQ(rule.ConfinementLayer, c.Layer);
+    EXPECT_EQ(rule.Extras().Scopes[0], std::vector<Subscope>{ClassScope(c.ClassName)});
+    EXPECT_EQ(rule.Extras().ConfinementKind, 0);
+    EXPECT_EQ(rule.Extras().ConfinementRect, (std::array<int32_t, 4>{Mil(-10), Mil(-5), Mil(30), Mil(40)}));
+    EXPECT_EQ(rule.Extras().ConfinementLayer, c.Layer);
     const auto classes = ObjectsOf(board, tarvex::kClass);
     if (c.ClassName == "All Components") {
       EXPECT_TRUE(classes.empty());
@@ -466,7 +466,7 @@ TEST(Rooms, ARoomBecomesARoomRuleForItsClassConfinedToItsOutlineOnItsSide) {
       ASSERT_EQ(classes.size(), 1u);
       EXPECT_EQ(classes[0]->Name, c.ClassName);
       EXPECT_EQ(classes[0]->MemberKind, 1);  // ckComponent
-      EXPECT_EQ(classes[0]->Members, c.Members);
+      EXPECT_EQ(classes[0]->Extras().Members, c.Members);
     }
     EXPECT_EQ(SkipWarnings(ReportLines()), 0);
   }
@@ -482,10 +482,10 @@ TEST(Rooms, RoomsAreMadeOnAnyLayerAndWithoutAnOutlineGetTheInsideOutRectangle) {
   EXPECT_EQ(rules[0]->Name, "Empty");
   EXPECT_EQ(rules[1]->Name, "Loose");
   const std::array<int32_t, 4> insideOut{Mil(50000), Mil(50000), Mil(-50000), Mil(-50000)};
-  EXPECT_EQ(rules[0]->ConfinementRect, insideOut);
-  EXPECT_EQ(rules[0]->ConfinementLayer, tarvex::kTopLayer);
-  EXPECT_EQ(rules[1]->ConfinementRect, insideOut);
-  EXPECT_EQ(rules[1]->ConfinementLayer, tarvex::kBottomLayer);
+  EXPECT_EQ(rules[0]->Extras().ConfinementRect, insideOut);
+  EXPECT_EQ(rules[0]->Extras().ConfinementLayer, tarvex::kTopLayer);
+  EXPECT_EQ(rules[1]->Extras().ConfinementRect, insideOut);
+  EXPECT_EQ(rules[1]->Extras().ConfinementLayer, tarvex::kBottomLayer);
 }
 
 TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
@@ -498,7 +498,7 @@ TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
   EXPECT_EQ(classes[0]->Name, "RCC" + name.substr(0, 252));
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0]->Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
+  EXPECT_EQ(rules[0]->Extras().Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
   // The string reader keeps at most 255 characters of a token.
   EXPECT_EQ(rules[0]->Name, name.substr(0, 255));
 }

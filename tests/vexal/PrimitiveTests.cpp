@@ -281,7 +281,7 @@ TEST(Patterns, APlacedPatternBecomesAComponentDrawnFromItsDefinition) {
   const auto placed = Components(board);
   ASSERT_EQ(placed.size(), 2u);
   const tarvex::Object& u1 = *placed[0].Component;
-  EXPECT_EQ(u1.Pattern, "Footprint1");
+  EXPECT_EQ(u1.Extras().Pattern, "Footprint1");
   EXPECT_EQ(u1.X, Mil(1000));
   EXPECT_EQ(u1.Y, Mil(2000));
   EXPECT_EQ(u1.Layer, tarvex::kTopLayer);
@@ -326,7 +326,7 @@ TEST(Patterns, AGraphicsNameSelectsItsDefinitionAndOtherGraphicsAttributesAreSki
       "    (patternGraphicsNameRef \"Main\") (attr \"RefDes\" \"\" (pt 99 99))))\r\n"))));
   const auto placed = Components(board);
   ASSERT_EQ(placed.size(), 1u);
-  EXPECT_EQ(placed[0].Component->Pattern, "Footprint2");
+  EXPECT_EQ(placed[0].Component->Extras().Pattern, "Footprint2");
   const auto pads = ObjectsOf(placed[0].Component->Handle, tarvex::kPad);
   ASSERT_EQ(pads.size(), 2u);
   EXPECT_EQ(pads[0]->Name, "A1");
