@@ -6,7 +6,6 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
@@ -106,35 +105,9 @@ struct ObjectExtras {
 // A large board's objects stay small, a track's about 200 bytes.
 struct Object {
   Object() = default;
-  Object(const Object& other) : Object() { *this = other; }
-  Object& operator=(const Object& other) {
-    if (this == &other) return *this;
-    Handle = other.Handle;
-    Kind = other.Kind;
-    Owner = other.Owner;
-    LibraryComponent = other.LibraryComponent;
-    Flags = other.Flags;
-    ExtraWord = other.ExtraWord;
-    Layer = other.Layer;
-    Net = other.Net;
-    ExtraByte = other.ExtraByte;
-    ExtraLong = other.ExtraLong;
-    BitField2 = other.BitField2;
-    BitField3 = other.BitField3;
-    X = other.X, Y = other.Y, X2 = other.X2, Y2 = other.Y2;
-    Width = other.Width;
-    Aux1 = other.Aux1, Aux2 = other.Aux2, Aux3 = other.Aux3;
-    Rotation = other.Rotation;
-    HoleSize = other.HoleSize;
-    Text = other.Text;
-    Name = other.Name;
-    XSizeOnLayer = other.XSizeOnLayer;
-    YSizeOnLayer = other.YSizeOnLayer;
-    ShapeOnLayer = other.ShapeOnLayer;
-    std::memcpy(&OwnBytes, &other.OwnBytes, sizeof OwnBytes);
-    Extras_ = other.Extras_ ? std::make_unique<ObjectExtras>(*other.Extras_) : nullptr;
-    return *this;
-  }
+  // An object lives in the host's table and is never copied.
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
   Object(Object&&) noexcept = default;
   Object& operator=(Object&&) noexcept = default;
 
