@@ -20,16 +20,25 @@ uint8_t LegacyLayerToHost(int layer) {
   return 0;
 }
 
-THandle FindComponentByDesignator(THandle board, std::string_view designator, uint8_t layer) {
+namespace {
+
+// The component's record, read into the scratch wrapper (once per handle).
+TPcbComponent& ReadComponent(THandle component) {
   if (!ScratchComponent) ScratchComponent = new TPcbComponent(0);
+  if (ScratchComponent->Handle != component) {
+    ScratchComponent->Handle = component;
+    ScratchComponent->Exchange(qdRead);
+  }
+  return *ScratchComponent;
+}
+
+}  // namespace
+
+THandle FindComponentByDesignator(THandle board, std::string_view designator, uint8_t layer) {
   const THandle iterator = PcbApi_CreateIterator(board, okComponent, 0, layer);
   THandle found = 0;
   for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-    if (ScratchComponent->Handle != h) {
-      ScratchComponent->Handle = h;
-      ScratchComponent->Exchange(qdRead);
-    }
-    if (ObjectTextOf(ScratchComponent->DesignatorText) == designator) {
+    if (ObjectTextOf(ReadComponent(h).DesignatorText) == designator) {
       found = h;
       break;
     }
@@ -75,26 +84,11 @@ struct TPadLookup {
 
 TPadLookup PadLookup;
 
-// The component's record, read into the scratch wrapper (once per handle).
-TPcbComponent& ReadComponent(THandle component) {
-  if (!ScratchComponent) ScratchComponent = new TPcbComponent(0);
-  if (ScratchComponent->Handle != component) {
-    ScratchComponent->Handle = component;
-    ScratchComponent->Exchange(qdRead);
-  }
-  return *ScratchComponent;
-}
-
 std::unordered_map<std::string, THandle> ComponentsOn(THandle board, uint8_t layer) {
-  if (!ScratchComponent) ScratchComponent = new TPcbComponent(0);
   std::unordered_map<std::string, THandle> first;
   const THandle iterator = PcbApi_CreateIterator(board, okComponent, 0, layer);
   for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-    if (ScratchComponent->Handle != h) {
-      ScratchComponent->Handle = h;
-      ScratchComponent->Exchange(qdRead);
-    }
-    first.emplace(ObjectTextOf(ScratchComponent->DesignatorText), h);  // keeps the first
+    first.emplace(ObjectTextOf(ReadComponent(h).DesignatorText), h);  // keeps the first
   }
   PcbApi_DestroyIterator(iterator);
   return first;

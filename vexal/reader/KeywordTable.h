@@ -23,8 +23,6 @@ struct TKeywordEntry {
 // the table then holds (a text registered twice is kept once).
 inline constexpr size_t kKeywordRegistrations = 560;
 inline constexpr size_t kKeywordTexts = 557;
-// The ids of the format's own table end here.
-inline constexpr int32_t kLastFormatKeyword = 556;
 
 // Token ids of the keywords, named after their text (id 226 has no text: its
 // only registration, a second "isVisibleGrid", is ignored).

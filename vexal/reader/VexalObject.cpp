@@ -24,24 +24,23 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 int32_t CoordTextToUnits(std::string_view text, uint8_t units) {
-  // Most coordinates are plain numbers: converted at once.
-  if (double value = 0; hostapi::ExactDecimal(text, value)) {
-    const int32_t converted = units == kUnitsMillimetres ? hostapi::MmToUnits(value) : hostapi::MilsToUnits(value);
-    if (units != kUnitsInches) return converted;
-    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{converted} * 1000, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-  }
-  // A unit in the text itself decides the conversion of this value alone.
   bool unitInText = false;
-  if (std::any_of(text.begin(), text.end(), IsAsciiLetter)) {
-    std::string upper;
-    upper.reserve(text.size());
-    for (const char c : text)
-      if (c != ' ') upper += UpperAscii(c);
-    unitInText = upper.find("MM") != std::string::npos || upper.find("MIL") != std::string::npos;
+  int32_t value = 0;
+  if (double plain = 0; hostapi::ExactDecimal(text, plain)) {
+    // Most coordinates are plain numbers: no unit in the text to look for.
+    value = units == kUnitsMillimetres ? hostapi::MmToUnits(plain) : hostapi::MilsToUnits(plain);
+  } else {
+    // A unit in the text itself decides the conversion of this value alone.
+    if (std::any_of(text.begin(), text.end(), IsAsciiLetter)) {
+      std::string upper;
+      upper.reserve(text.size());
+      for (const char c : text)
+        if (c != ' ') upper += UpperAscii(c);
+      unitInText = upper.find("MM") != std::string::npos || upper.find("MIL") != std::string::npos;
+    }
+    bool imperial = units != kUnitsMillimetres;
+    value = hostapi::ParseLength(text, imperial);
   }
-  bool imperial = units != kUnitsMillimetres;
-  const int32_t value = hostapi::ParseLength(text, imperial);
   if (units != kUnitsInches || unitInText) return value;
   // Inches: read as mils, then times 1000, so that four decimals survive.
   const int64_t inches = int64_t{value} * 1000;

@@ -268,7 +268,8 @@ namespace {
 
 constexpr TCharSet MakeSeparatorsAndLineEnds() {
   TCharSet set;
-  for (const uint8_t c : {uint8_t{32}, uint8_t{9}, uint8_t{11}, uint8_t{12}, kCR, kLF}) set.Include(c);
+  for (int c = 0; c < 256; ++c)
+    if (IsSeparator(static_cast<uint8_t>(c)) || c == kCR || c == kLF) set.Include(static_cast<uint8_t>(c));
   return set;
 }
 constexpr TCharSet kSeparatorsAndLineEnds = MakeSeparatorsAndLineEnds();

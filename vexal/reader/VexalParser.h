@@ -37,6 +37,10 @@ inline constexpr int32_t tkCloseBracket = 10001;
 inline constexpr int32_t tkQuotedString = 10002;
 inline constexpr int32_t tkWord = -1;  // any word that is not a keyword, also an empty one
 
+// The bytes that separate tokens as a space does: space, tab, vertical tab,
+// form feed (line ends separate them too, and end a line).
+constexpr bool IsSeparator(uint8_t c) { return c == 32 || c == 9 || c == 11 || c == 12; }
+
 // What ReadInteger and ReadReal answer for a text that is not a number.
 inline constexpr int32_t kBadInteger = -32000;
 inline constexpr double kBadReal = -32000.0;
@@ -122,8 +126,6 @@ class TVexalParser {
   // from 1, every physical line counted (empty ones too). A carriage return,
   // a line feed, and the pairs CR LF and LF CR each end one line.
   int32_t LineNumber() const { return TokenLine; }
-  // Lines ended so far by the bytes taken.
-  int32_t LineEndsRead() const { return Lines; }
   bool FileOpened() const { return File != nullptr; }
 
   // ---- Characters --------------------------------------------------------------
@@ -184,7 +186,6 @@ class TVexalParser {
 
   static constexpr uint8_t kLineFeed = 10;
   static constexpr uint8_t kCarriageReturn = 13;
-  static bool IsSeparator(uint8_t c) { return c == 32 || c == 9 || c == 11 || c == 12; }
 
   // Separators and line ends before a token. Answers the first other
   // character (a space at the end of the file).
