@@ -88,7 +88,7 @@ class Json {
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
   }
-  void String(const char* key, const std::string& value) {
+  void String(const char* key, std::string_view value) {
     // Plain ASCII without anything to escape, the usual text, is written as it is.
     if (std::all_of(value.begin(), value.end(), [](char c) {
           const auto u = static_cast<unsigned char>(c);
@@ -145,7 +145,7 @@ class Json {
  private:
   // An 8-bit text of the document as a JSON string in UTF-8, converted
   // from the code page; control characters are escaped.
-  std::string Quote(const std::string& s) const { return QuoteUtf8(CodePageToUtf8(s, page_)); }
+  std::string Quote(std::string_view s) const { return QuoteUtf8(CodePageToUtf8(s, page_)); }
   static std::string QuoteUtf8(const std::string& utf8) {
     std::string q = "\"";
     for (const char ch : utf8) {
@@ -326,9 +326,9 @@ void WritePadLayers(Json& j, const Object& o) {
     for (size_t l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
       j.BeginObject();
       j.Int("layer", static_cast<int64_t>(l));
-      j.Length("xSize", o.XSizeOnLayer[l]);
-      j.Length("ySize", o.YSizeOnLayer[l]);
-      j.Int("shape", o.ShapeOnLayer[l]);
+      j.Length("xSize", o.Extras().XSizeOnLayer[l]);
+      j.Length("ySize", o.Extras().YSizeOnLayer[l]);
+      j.Int("shape", o.Extras().ShapeOnLayer[l]);
       j.EndObject();
     }
     j.EndArray();
@@ -337,11 +337,11 @@ void WritePadLayers(Json& j, const Object& o) {
 
 void WriteRule(Json& j, const Object& o) {
   j.String("name", o.Name);
-  j.Int("ruleKind", o.Extras().RuleKind);
-  j.Int("ruleAux1", o.Extras().RuleAux1);
-  j.Int("ruleAux2", o.Extras().RuleAux2);
+  j.Int("ruleKind", o.Records().RuleKind);
+  j.Int("ruleAux1", o.Records().RuleAux1);
+  j.Int("ruleAux2", o.Records().RuleAux2);
   j.BeginArray("scopes");
-  for (const auto& scope : o.Extras().Scopes) {
+  for (const auto& scope : o.Records().Scopes) {
     j.BeginArray();
     for (const tarvex::Subscope& s : scope) {
       j.BeginObject();
@@ -355,28 +355,28 @@ void WriteRule(Json& j, const Object& o) {
     j.EndArray();
   }
   j.EndArray();
-  j.Length("clearanceGap", o.Extras().ClearanceGap);
-  j.Length("maxWidth", o.Extras().Widths[0]);
-  j.Length("minWidth", o.Extras().Widths[1]);
-  j.Length("preferredWidth", o.Extras().Widths[2]);
-  j.Length("maxLength", o.Extras().MaxLength);
-  j.Length("minLength", o.Extras().MinLength);
+  j.Length("clearanceGap", o.Records().ClearanceGap);
+  j.Length("maxWidth", o.Records().Widths[0]);
+  j.Length("minWidth", o.Records().Widths[1]);
+  j.Length("preferredWidth", o.Records().Widths[2]);
+  j.Length("maxLength", o.Records().MaxLength);
+  j.Length("minLength", o.Records().MinLength);
   j.BeginArray("viaStyle");
-  for (int32_t v : o.Extras().ViaStyle) {
+  for (int32_t v : o.Records().ViaStyle) {
     j.BeginObject();
     j.Length("value", v);
     j.EndObject();
   }
   j.EndArray();
   j.BeginObject("confinement");
-  j.Int("kind", o.Extras().ConfinementKind);
-  j.Length("minX", o.Extras().ConfinementRect[0]);
-  j.Length("minY", o.Extras().ConfinementRect[1]);
-  j.Length("maxX", o.Extras().ConfinementRect[2]);
-  j.Length("maxY", o.Extras().ConfinementRect[3]);
-  j.Layer("layer", o.Extras().ConfinementLayer);
+  j.Int("kind", o.Records().ConfinementKind);
+  j.Length("minX", o.Records().ConfinementRect[0]);
+  j.Length("minY", o.Records().ConfinementRect[1]);
+  j.Length("maxX", o.Records().ConfinementRect[2]);
+  j.Length("maxY", o.Records().ConfinementRect[3]);
+  j.Layer("layer", o.Records().ConfinementLayer);
   j.EndObject();
-  j.IntArray("record", o.Extras().RuleRecord);
+  j.IntArray("record", o.Records().RuleRecord);
 }
 
 void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
@@ -565,10 +565,10 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.IntArray("values", o.CoordinateValues);
       break;
     case tarvex::kDimension:
-      j.IntArray("record", o.Extras().DimensionRecord);
-      j.IntArray("extRecord", o.Extras().ExtDimensionRecord);
+      j.IntArray("record", o.Records().DimensionRecord);
+      j.IntArray("extRecord", o.Records().ExtDimensionRecord);
       j.BeginArray("references");
-      for (const auto& r : o.Extras().References) j.IntArray(nullptr, r);
+      for (const auto& r : o.Records().References) j.IntArray(nullptr, r);
       j.EndArray();
       break;
     default:

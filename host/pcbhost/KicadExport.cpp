@@ -110,7 +110,7 @@ Item ReadItem(const Object& o) {
       for (size_t l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
         PadCopper c{o.TopXSize, o.TopYSize, o.TopShape};
         if (o.StackMode == tarvex::kStackPerLayer)
-          c = {o.XSizeOnLayer[l], o.YSizeOnLayer[l], o.ShapeOnLayer[l]};
+          c = {o.Extras().XSizeOnLayer[l], o.Extras().YSizeOnLayer[l], o.Extras().ShapeOnLayer[l]};
         else if (o.StackMode == tarvex::kStackTopMidBottom && l == tarvex::kBottomLayer)
           c = {o.BottomXSize, o.BottomYSize, o.BottomShape};
         else if (o.StackMode == tarvex::kStackTopMidBottom && l != tarvex::kTopLayer)
@@ -205,15 +205,15 @@ bool ReadDocument(const ITarvexHost& host, THandle board, HostDocument& doc) {
         break;
       case tarvex::kRule: {
         Rule r;
-        r.Kind = o->Extras().RuleKind;
+        r.Kind = o->Records().RuleKind;
         r.Name = o->Name;
         for (size_t s = 0; s < 2; ++s)
-          for (const tarvex::Subscope& sub : o->Extras().Scopes[s])
+          for (const tarvex::Subscope& sub : o->Records().Scopes[s])
             r.Scopes[s].push_back({sub.Kind, sub.Name, sub.LayerId, sub.KindId});
-        r.Clearance = o->Extras().ClearanceGap;
-        r.Widths = o->Extras().Widths;
-        r.MaxLength = o->Extras().MaxLength, r.MinLength = o->Extras().MinLength;
-        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = o->Extras().ViaStyle[i], r.ViaSizes[i] = o->Extras().ViaStyle[i + 3];
+        r.Clearance = o->Records().ClearanceGap;
+        r.Widths = o->Records().Widths;
+        r.MaxLength = o->Records().MaxLength, r.MinLength = o->Records().MinLength;
+        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = o->Records().ViaStyle[i], r.ViaSizes[i] = o->Records().ViaStyle[i + 3];
         doc.Rules.push_back(std::move(r));
         break;
       }

@@ -186,7 +186,7 @@ PadShape PadShapeOn(const Object& o, int layer) {
   const auto l = static_cast<size_t>(layer);
   switch (o.StackMode) {
     case tarvex::kStackPerLayer:
-      return {o.XSizeOnLayer[l], o.YSizeOnLayer[l], o.ShapeOnLayer[l]};
+      return {o.Extras().XSizeOnLayer[l], o.Extras().YSizeOnLayer[l], o.Extras().ShapeOnLayer[l]};
     case tarvex::kStackTopMidBottom:
       if (layer == tarvex::kTopLayer) break;
       if (layer == tarvex::kBottomLayer) return {o.BottomXSize, o.BottomYSize, o.BottomShape};
@@ -797,7 +797,7 @@ std::string FileNameOf(const std::string& path) {
 
 }  // namespace
 
-std::string XmlText(const std::string& bytes, CodePage page) {
+std::string XmlText(std::string_view bytes, CodePage page) {
   std::string out;
   out.reserve(bytes.size());
   AppendXml(out, CodePageToUtf8(bytes, page));

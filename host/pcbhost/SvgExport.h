@@ -46,6 +46,6 @@ bool LayerOfName(std::string_view name, int& layer);
 // An 8-bit text of the document (in the code page) as UTF-8 escaped for XML
 // character data and attribute values. Bytes the code page leaves undefined
 // and control characters become U+FFFD, so the output is always valid.
-std::string XmlText(const std::string& bytes, CodePage page = CodePage::Cp1252);
+std::string XmlText(std::string_view bytes, CodePage page = CodePage::Cp1252);
 
 }  // namespace pcbhost

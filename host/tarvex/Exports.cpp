@@ -8,9 +8,12 @@
 // copy the caller's values into the host object. Any other direction, a
 // handle that is not of the record's kind, or a null address answers 1 and
 // changes nothing.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "host/tarvex/Model.h"
 #include "hostapi/PcbApiAbi.h"
@@ -20,6 +23,8 @@ using tarvex::kFail;
 using tarvex::kOk;
 using tarvex::Model;
 using tarvex::Object;
+using tarvex::ObjectExtras;
+using tarvex::SparseTable;
 using tarvex::TheModel;
 
 namespace {
@@ -53,7 +58,7 @@ std::string ReadShort(const uint8_t* s, int capacity) {
   return std::string(reinterpret_cast<const char*>(s + 1), static_cast<size_t>(n));
 }
 
-void WriteShort(uint8_t* s, const std::string& text, int capacity) {
+void WriteShort(uint8_t* s, std::string_view text, int capacity) {
   const size_t n = std::min(text.size(), static_cast<size_t>(capacity));
   s[0] = static_cast<uint8_t>(n);
   std::memcpy(s + 1, text.data(), n);
@@ -68,11 +73,34 @@ struct Transfer {
     if (read) *p = static_cast<P>(field);
     else field = static_cast<F>(*p);
   }
-  void Text(uint8_t* p, std::string& field, int capacity) const {
-    if (read) WriteShort(p, field, capacity);
-    else field = ReadShort(p, capacity);
+  template <class S>  // std::string or SmallString
+  void Text(uint8_t* p, S& field, int capacity) const {
+    if (read) {
+      WriteShort(p, field, capacity);
+    } else {
+      const int n = std::min<int>(p[0], capacity);
+      field.assign(reinterpret_cast<const char*>(p + 1), static_cast<size_t>(n));
+    }
   }
 };
+
+// A table of texts of an object's extras, in the direction of the call. A
+// read takes what stands (an unmade table reads as empty), and a write of
+// nothing but empty texts leaves an unmade table unmade: a board's
+// components write their empty source links with every record.
+template <size_t N>
+void TransferTexts(uint8_t direction, Object& o, SparseTable<std::string, N> ObjectExtras::*table,
+                   uint8_t* const (&p)[N], int capacity) {
+  if (direction == pcbabi::qdRead) {
+    const SparseTable<std::string, N>& texts = std::as_const(o).Extras().*table;
+    for (size_t i = 0; i < N; ++i) WriteShort(p[i], texts[i], capacity);
+    return;
+  }
+  const bool allEmpty = std::all_of(std::begin(p), std::end(p), [](const uint8_t* s) { return s[0] == 0; });
+  if (allEmpty && !(std::as_const(o).Extras().*table).Made()) return;
+  SparseTable<std::string, N>& texts = o.Extras().*table;
+  for (size_t i = 0; i < N; ++i) Transfer(direction).Text(p[i], texts[i], capacity);
+}
 
 // The object of a record call, or nullptr when the call must answer 1.
 template <class... P>
@@ -531,9 +559,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryComponentSourceLinks(uint8_t directio
     Object* o = Record(direction, handle, {tarvex::kComponent}, link1, link2, link3, link4, link5,
                        link6, link7);
     if (!o) return kFail;
-    const Transfer t(direction);
-    uint8_t* links[7] = {link1, link2, link3, link4, link5, link6, link7};
-    for (size_t i = 0; i < 7; ++i) t.Text(links[i], o->Extras().SourceLinks[i], pcbabi::kNameChars);
+    uint8_t* const links[7] = {link1, link2, link3, link4, link5, link6, link7};
+    TransferTexts(direction, *o, &ObjectExtras::SourceLinks, links, pcbabi::kNameChars);
     return kOk;
   });
 }
@@ -599,9 +626,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryManualFromTo(uint8_t direction, uint3
     if (!o) return kFail;
     const Transfer t(direction);
     t(extraWord, o->ExtraWord);
-    t.Text(text1, o->Extras().ManualTexts[0], pcbabi::kNameChars);
-    t.Text(text2, o->Extras().ManualTexts[1], pcbabi::kNameChars);
-    t.Text(text3, o->Extras().ManualTexts[2], pcbabi::kNameChars);
+    uint8_t* const texts[3] = {text1, text2, text3};
+    TransferTexts(direction, *o, &ObjectExtras::ManualTexts, texts, pcbabi::kNameChars);
     t(value, o->ManualValue);
     return kOk;
   });
@@ -641,7 +667,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryDimension(uint8_t direction, uint32_t
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[12] = {v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12};
-    for (size_t i = 0; i < 12; ++i) t(values[i], o->Extras().DimensionRecord[i]);
+    for (size_t i = 0; i < 12; ++i) t(values[i], o->Records().DimensionRecord[i]);
     return kOk;
   });
 }
@@ -656,7 +682,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryExtDimension(uint8_t direction, uint3
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[8] = {v1, v2, v3, v4, v5, v6, v7, v8};
-    for (size_t i = 0; i < 8; ++i) t(values[i], o->Extras().ExtDimensionRecord[i]);
+    for (size_t i = 0; i < 8; ++i) t(values[i], o->Records().ExtDimensionRecord[i]);
     return kOk;
   });
 }
@@ -665,7 +691,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_References_Count(uint32_t handle, int32_t*
   return Guard([&] {
     Object* o = Record(pcbabi::qdRead, handle, {tarvex::kDimension}, count);
     if (!o) return kFail;
-    *count = static_cast<int32_t>(o->Extras().References.size());
+    *count = static_cast<int32_t>(o->Records().References.size());
     return kOk;
   });
 }
@@ -679,10 +705,10 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_References_At(uint8_t direction, uint32_t 
     const Transfer t(direction);
     const size_t i = static_cast<size_t>(index);
     // Writing at the end of the list appends a reference.
-    if (i > o->Extras().References.size() || (t.read && i == o->Extras().References.size())) return kFail;
-    if (i == o->Extras().References.size()) o->Extras().References.push_back({});
+    if (i > o->Records().References.size() || (t.read && i == o->Records().References.size())) return kFail;
+    if (i == o->Records().References.size()) o->Records().References.push_back({});
     int32_t* values[4] = {v1, v2, v3, v4};
-    for (size_t k = 0; k < 4; ++k) t(values[k], o->Extras().References[i][k]);
+    for (size_t k = 0; k < 4; ++k) t(values[k], o->Records().References[i][k]);
     return kOk;
   });
 }
@@ -699,7 +725,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRule(
     const Transfer t(direction);
     int32_t* values[23] = {v1,  v2,  v3,  v4,  v5,  v6,  v7,  v8,  v9,  v10, v11, v12,
                            v13, v14, v15, v16, v17, v18, v19, v20, v21, v22, v23};
-    for (size_t i = 0; i < 23; ++i) t(values[i], o->Extras().RuleRecord[i]);
+    for (size_t i = 0; i < 23; ++i) t(values[i], o->Records().RuleRecord[i]);
     return kOk;
   });
 }
@@ -711,9 +737,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleExt(uint8_t direction, uint32_t h
     Object* o = Record(direction, handle, {tarvex::kRule}, ruleKind, ruleAux1, ruleAux2);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(ruleKind, o->Extras().RuleKind);
-    t(ruleAux1, o->Extras().RuleAux1);
-    t(ruleAux2, o->Extras().RuleAux2);
+    t(ruleKind, o->Records().RuleKind);
+    t(ruleAux1, o->Records().RuleAux1);
+    t(ruleAux2, o->Records().RuleAux2);
     return kOk;
   });
 }
@@ -773,7 +799,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_SetPadShapeOnLayer(uint32_t handle, uint8_
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kPad});
     if (!o || !tarvex::IsCopperLayer(layer)) return kFail;
-    o->ShapeOnLayer[layer] = shape;
+    o->Extras().ShapeOnLayer[layer] = shape;
     return kOk;
   });
 }
@@ -783,8 +809,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_SetPadSizeOnLayer(uint32_t handle, uint8_t
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kPad});
     if (!o || !tarvex::IsCopperLayer(layer)) return kFail;
-    o->XSizeOnLayer[layer] = xSize;
-    o->YSizeOnLayer[layer] = ySize;
+    o->Extras().XSizeOnLayer[layer] = xSize;
+    o->Extras().YSizeOnLayer[layer] = ySize;
     return kOk;
   });
 }
@@ -826,7 +852,7 @@ namespace {
 std::vector<tarvex::Subscope>* ScopeOf(uint32_t rule, uint8_t scope) {
   Object* o = M().ObjectOfKind(rule, {tarvex::kRule});
   if (!o || scope > 1) return nullptr;
-  return &o->Extras().Scopes[scope];
+  return &o->Records().Scopes[scope];
 }
 }  // namespace
 
@@ -889,7 +915,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleClearanceConstraint(uint8_t direc
   return Guard([&] {
     Object* o = Record(direction, handle, {tarvex::kRule}, gap);
     if (!o) return kFail;
-    Transfer{direction}(gap, o->Extras().ClearanceGap);
+    Transfer{direction}(gap, o->Records().ClearanceGap);
     return kOk;
   });
 }
@@ -902,9 +928,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleMaxMinWidthConstraintExt(uint8_t 
     Object* o = Record(direction, handle, {tarvex::kRule}, w1, w2, w3);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(w1, o->Extras().Widths[0]);
-    t(w2, o->Extras().Widths[1]);
-    t(w3, o->Extras().Widths[2]);
+    t(w1, o->Records().Widths[0]);
+    t(w2, o->Records().Widths[1]);
+    t(w3, o->Records().Widths[2]);
     return kOk;
   });
 }
@@ -917,8 +943,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleMaxMinLengthConstraint(uint8_t di
     Object* o = Record(direction, handle, {tarvex::kRule}, maxLength, minLength);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(maxLength, o->Extras().MaxLength);
-    t(minLength, o->Extras().MinLength);
+    t(maxLength, o->Records().MaxLength);
+    t(minLength, o->Records().MinLength);
     return kOk;
   });
 }
@@ -931,7 +957,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleRoutingViaStyleRuleExt(
     if (!o) return kFail;
     const Transfer t(direction);
     int32_t* values[6] = {v1, v2, v3, v4, v5, v6};
-    for (size_t i = 0; i < 6; ++i) t(values[i], o->Extras().ViaStyle[i]);
+    for (size_t i = 0; i < 6; ++i) t(values[i], o->Records().ViaStyle[i]);
     return kOk;
   });
 }
@@ -943,12 +969,12 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleConfinementConstraint(
     Object* o = Record(direction, handle, {tarvex::kRule}, kind, minX, minY, maxX, maxY, layer);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(kind, o->Extras().ConfinementKind);
-    t(minX, o->Extras().ConfinementRect[0]);
-    t(minY, o->Extras().ConfinementRect[1]);
-    t(maxX, o->Extras().ConfinementRect[2]);
-    t(maxY, o->Extras().ConfinementRect[3]);
-    t(layer, o->Extras().ConfinementLayer);
+    t(kind, o->Records().ConfinementKind);
+    t(minX, o->Records().ConfinementRect[0]);
+    t(minY, o->Records().ConfinementRect[1]);
+    t(maxX, o->Records().ConfinementRect[2]);
+    t(maxY, o->Records().ConfinementRect[3]);
+    t(layer, o->Records().ConfinementLayer);
     return kOk;
   });
 }

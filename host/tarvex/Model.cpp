@@ -326,13 +326,13 @@ void Model::InitObject(Object& o) {
       o.Extras().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
       break;
     case kRule:
-      o.Extras().ClearanceGap = d.ClearanceGap;
-      o.Extras().Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
-      o.Extras().MaxLength = d.MaxLength;
-      o.Extras().MinLength = d.MinLength;
-      o.Extras().ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
+      o.Records().ClearanceGap = d.ClearanceGap;
+      o.Records().Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
+      o.Records().MaxLength = d.MaxLength;
+      o.Records().MinLength = d.MinLength;
+      o.Records().ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
                     d.RuleViaSize, d.RuleViaSize, d.RuleViaSize};
-      o.Extras().ConfinementLayer = kTopLayer;
+      o.Records().ConfinementLayer = kTopLayer;
       break;
     default:
       break;
@@ -341,19 +341,17 @@ void Model::InitObject(Object& o) {
 
 THandle Model::CreateObject(uint8_t kind) {
   if (!IsObjectKind(kind)) return 0;
-  auto o = std::make_unique<Object>();
-  o->Handle = NewHandle();
-  o->Kind = kind;
-  InitObject(*o);
-  const THandle handle = o->Handle;
-  Object* component = o.get();
-  objects_.Add(handle, std::move(o));
+  const THandle handle = NewHandle();
+  Object& o = objects_.Add(handle);
+  o.Handle = handle;
+  o.Kind = kind;
+  InitObject(o);
   if (kind == kComponent) {
     // A new component comes with its designator and comment texts.
     const THandle designator = CreateObject(kText);
     const THandle comment = CreateObject(kText);
-    component->DesignatorText = designator;
-    component->CommentText = comment;
+    o.DesignatorText = designator;
+    o.CommentText = comment;
     objects_.Find(designator)->Owner = handle;
     objects_.Find(comment)->Owner = handle;
   }
@@ -362,7 +360,7 @@ THandle Model::CreateObject(uint8_t kind) {
 
 THandle Model::CreateRule(uint8_t ruleKind) {
   const THandle h = CreateObject(kRule);
-  objects_.Find(h)->Extras().RuleKind = ruleKind;
+  objects_.Find(h)->Records().RuleKind = ruleKind;
   return h;
 }
 
@@ -530,9 +528,9 @@ void Model::SetStackMode(Object& pad, uint8_t mode) {
       uint8_t shape = 0;
       SizeOnLayer(pad, l, x, y);
       ShapeOnLayer(pad, l, shape);
-      pad.XSizeOnLayer[l] = x;
-      pad.YSizeOnLayer[l] = y;
-      pad.ShapeOnLayer[l] = shape;
+      pad.Extras().XSizeOnLayer[l] = x;
+      pad.Extras().YSizeOnLayer[l] = y;
+      pad.Extras().ShapeOnLayer[l] = shape;
     }
   }
   pad.StackMode = mode;
@@ -546,8 +544,8 @@ bool Model::SizeOnLayer(const Object& o, uint8_t layer, int32_t& x, int32_t& y) 
   }
   if (o.Kind != kPad) return false;
   if (o.StackMode == kStackPerLayer) {
-    x = o.XSizeOnLayer[layer];
-    y = o.YSizeOnLayer[layer];
+    x = o.Extras().XSizeOnLayer[layer];
+    y = o.Extras().YSizeOnLayer[layer];
   } else if (o.StackMode == kStackTopMidBottom && layer == kBottomLayer) {
     x = o.BottomXSize;
     y = o.BottomYSize;
@@ -568,7 +566,7 @@ bool Model::ShapeOnLayer(const Object& o, uint8_t layer, uint8_t& shape) const {
     return true;
   }
   if (o.Kind != kPad) return false;
-  if (o.StackMode == kStackPerLayer) shape = o.ShapeOnLayer[layer];
+  if (o.StackMode == kStackPerLayer) shape = o.Extras().ShapeOnLayer[layer];
   else if (o.StackMode == kStackTopMidBottom && layer == kBottomLayer) shape = o.BottomShape;
   else if (o.StackMode == kStackTopMidBottom && layer != kTopLayer) shape = o.MidShape;
   else shape = o.TopShape;
@@ -678,9 +676,12 @@ void Model::ApplyPlacement(Object& comp, int32_t oldX, int32_t oldY, double oldR
           std::swap(o->TopXSize, o->BottomXSize);
           std::swap(o->TopYSize, o->BottomYSize);
           std::swap(o->TopShape, o->BottomShape);
-          std::swap(o->XSizeOnLayer[kTopLayer], o->XSizeOnLayer[kBottomLayer]);
-          std::swap(o->YSizeOnLayer[kTopLayer], o->YSizeOnLayer[kBottomLayer]);
-          std::swap(o->ShapeOnLayer[kTopLayer], o->ShapeOnLayer[kBottomLayer]);
+          if (o->HasExtras()) {
+            ObjectExtras& e = o->Extras();
+            e.XSizeOnLayer.Swap(kTopLayer, kBottomLayer);
+            e.YSizeOnLayer.Swap(kTopLayer, kBottomLayer);
+            e.ShapeOnLayer.Swap(kTopLayer, kBottomLayer);
+          }
         }
         break;
       case kText:
@@ -767,8 +768,8 @@ bool Model::Bounds(const Object& o, double& x1, double& y1, double& x2, double& 
       if (o.StackMode == kStackPerLayer) {
         sx = sy = 0;
         for (int l = kTopLayer; l <= kBottomLayer; ++l) {
-          sx = std::max(sx, o.XSizeOnLayer[static_cast<size_t>(l)]);
-          sy = std::max(sy, o.YSizeOnLayer[static_cast<size_t>(l)]);
+          sx = std::max(sx, o.Extras().XSizeOnLayer[static_cast<size_t>(l)]);
+          sy = std::max(sy, o.Extras().YSizeOnLayer[static_cast<size_t>(l)]);
         }
       }
       ExtendRotatedRect(x1, y1, x2, y2, o.X, o.Y, -sx / 2.0, -sy / 2.0, sx / 2.0, sy / 2.0,

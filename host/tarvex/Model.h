@@ -115,24 +115,33 @@ class Model final : public ITarvexHost {
   // Every object by its handle. Handles are given out in increasing order
   // and never reused, so the objects since the last Reset stand in a vector
   // indexed by handle - first_: a lookup costs one index.
+  // The objects by handle. They stand in blocks of kBlockObjects, made as
+  // the board grows and never moved, so that an object costs its own size
+  // and a slot; handles of documents and iterators leave empty slots.
   class ObjectTable {
    public:
     void Restart(THandle first) {
       first_ = first;
       slots_.clear();
-      count_ = 0;
+      blocks_.clear();
+      used_ = kBlockObjects;
     }
     Object* Find(THandle handle) const {
       if (handle < first_ || handle - first_ >= slots_.size()) return nullptr;
-      return slots_[handle - first_].get();
+      return slots_[handle - first_];
     }
-    void Add(THandle handle, std::unique_ptr<Object> object) {
-      if (handle < first_) return;
-      if (handle - first_ >= slots_.size()) slots_.resize(handle - first_ + 1);
-      if (!slots_[handle - first_]) ++count_;
-      slots_[handle - first_] = std::move(object);
+    // A new object in the slot of handle, which no object holds yet.
+    Object& Add(THandle handle) {
+      if (used_ == kBlockObjects) {
+        blocks_.push_back(std::make_unique<Object[]>(kBlockObjects));
+        used_ = 0;
+      }
+      Object* o = &blocks_.back()[used_++];
+      if (handle - first_ >= slots_.size()) slots_.resize(handle - first_ + 1, nullptr);
+      slots_[handle - first_] = o;
+      return *o;
     }
-    size_t size() const { return count_; }
+    size_t size() const { return blocks_.size() * kBlockObjects - (kBlockObjects - used_); }
     // Calls f(handle, object) in handle order.
     template <class F>
     void ForEach(F&& f) const {
@@ -141,9 +150,11 @@ class Model final : public ITarvexHost {
     }
 
    private:
+    static constexpr size_t kBlockObjects = 4096;
     THandle first_ = 1;
-    std::vector<std::unique_ptr<Object>> slots_;
-    size_t count_ = 0;
+    std::vector<Object*> slots_;
+    std::vector<std::unique_ptr<Object[]>> blocks_;
+    size_t used_ = kBlockObjects;
   };
 
   THandle nextHandle_ = 1;

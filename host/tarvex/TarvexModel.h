@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "host/tarvex/TarvexLayers.h"
+#include "host/tarvex/SmallString.h"
 #include "hostapi/PcbApiAbi.h"
 
 namespace tarvex {
@@ -55,6 +56,11 @@ class SparseTable {
     if (!Values) Values = std::make_unique<Table>();
     return (*Values)[i];
   }
+  bool Made() const { return Values != nullptr; }
+  // Swaps two entries; a table never written stays unmade.
+  void Swap(size_t i, size_t j) {
+    if (Values) std::swap((*Values)[i], (*Values)[j]);
+  }
   typename Table::const_iterator begin() const { return All().begin(); }
   typename Table::const_iterator end() const { return All().end(); }
 
@@ -65,21 +71,27 @@ class SparseTable {
 template <class T>
 using PerLayer = SparseTable<T, kLayerCount>;
 
-// What an object holds that only few objects need (component, polygon, class,
-// rule, dimension, coordinate lists and texts), made when an object first
-// writes it: most objects of a board are tracks, pads, texts and vias, which
-// never do.
-struct ObjectExtras {
-  // Component.
-  std::string Pattern;  // at most 250 characters
-  SparseTable<std::string, 7> SourceLinks;
-  std::vector<THandle> Primitives;  // in the order they were added
-  // Polygon and board outline.
-  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
-  // Class.
-  std::vector<std::string> Members;
-  // Manual from-to.
-  SparseTable<std::string, 3> ManualTexts;
+// A record made only when first written: read before, it is all zero or
+// empty.
+template <class T>
+class Lazy {
+ public:
+  const T& Get() const {
+    static const T none{};
+    return Value ? *Value : none;
+  }
+  T& Get() {
+    if (!Value) Value = std::make_unique<T>();
+    return *Value;
+  }
+  bool Made() const { return Value != nullptr; }
+
+ private:
+  std::unique_ptr<T> Value;
+};
+
+// A dimension's and a rule's records.
+struct ObjectRecords {
   // Dimension.
   std::array<int32_t, pcbabi::kDimensionRecordFields> DimensionRecord{};
   std::array<int32_t, pcbabi::kExtDimensionRecordFields> ExtDimensionRecord{};
@@ -97,12 +109,37 @@ struct ObjectExtras {
   uint8_t ConfinementLayer = 0;
 };
 
+// What an object holds that only few objects need (component, polygon, class
+// and per-layer pad lists and texts, dimension and rule records), made when
+// an object first writes it: most objects of a board are tracks, pads, texts
+// and vias, which never do. A component, the most frequent of the others,
+// makes only the lists; the records are made apart.
+struct ObjectExtras {
+  // Component.
+  std::string Pattern;  // at most 250 characters
+  SparseTable<std::string, 7> SourceLinks;
+  std::vector<THandle> Primitives;  // in the order they were added
+  // Polygon and board outline.
+  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
+  // Class.
+  std::vector<std::string> Members;
+  // Manual from-to.
+  SparseTable<std::string, 3> ManualTexts;
+  // Pad: per layer, read in the per-layer stack.
+  PerLayer<int32_t> XSizeOnLayer;
+  PerLayer<int32_t> YSizeOnLayer;
+  PerLayer<uint8_t> ShapeOnLayer;
+  // Dimension and rule.
+  Lazy<ObjectRecords> Records;
+};
+
 // Every object of the host (primitives, components, nets, classes, rules,
 // ...): the fields of every record, then each kind's own. An object is of one
 // kind all its life, so the kinds' own plain fields share one place (the
 // union below; the others read as whatever the object's kind left there),
 // and what few objects need stands in ObjectExtras, made when first written.
-// A large board's objects stay small, a track's about 200 bytes.
+// The fields stand largest first, so that no padding lies between them: a
+// large board's objects stay small, 160 bytes each.
 struct Object {
   Object() = default;
   // An object lives in the host's table and is never copied.
@@ -111,9 +148,9 @@ struct Object {
   Object(Object&&) noexcept = default;
   Object& operator=(Object&&) noexcept = default;
 
-  THandle Handle = 0;
-  uint8_t Kind = 0;
+  double Rotation = 0.0;  // fill, text, pad, component
 
+  THandle Handle = 0;
   // Where the object lives: the board or component it was added to (0 =
   // none). A component's designator and comment texts have the component as
   // owner without being among its primitives.
@@ -123,30 +160,27 @@ struct Object {
   int LibraryComponent = -1;
 
   // Fields common to every record.
+  THandle Net = 0;
+  uint32_t ExtraLong = 0;
   uint16_t Flags = 0;
   uint16_t ExtraWord = 0;
-  uint8_t Layer = 0;
-  THandle Net = 0;
-  uint8_t ExtraByte = 0;
-  uint32_t ExtraLong = 0;
-  uint8_t BitField2 = 0;
   uint16_t BitField3 = 0;
+  uint8_t Layer = 0;
+  uint8_t ExtraByte = 0;
+  uint8_t BitField2 = 0;
+
+  uint8_t Kind = 0;
 
   // Points and sizes: track, arc, fill, via, pad, text, component, from-to,
   // coordinate.
   int32_t X = 0, Y = 0, X2 = 0, Y2 = 0;
   int32_t Width = 0;  // track, arc
   int32_t Aux1 = 0, Aux2 = 0, Aux3 = 0;
-  double Rotation = 0.0;  // fill, text, pad, component
-
   int32_t HoleSize = 0;  // via, pad
-  std::string Text;  // text: at most 254 characters
+
+  SmallString Text;  // text: at most 254 characters
   // Name of a pad (20), net, class or rule (255).
-  std::string Name;
-  // Pad: per layer, read in the per-layer stack.
-  PerLayer<int32_t> XSizeOnLayer;
-  PerLayer<int32_t> YSizeOnLayer;
-  PerLayer<uint8_t> ShapeOnLayer;
+  SmallString Name;
 
   // Each kind's own plain fields, in one place.
   union {
@@ -161,8 +195,8 @@ struct Object {
     struct {  // text
       int32_t Height;
       int32_t Font;
-      uint8_t Mirrored;
       int32_t StrokeWidth;
+      uint8_t Mirrored;
     };
     struct {  // pad
       int32_t TopXSize, TopYSize, MidXSize, MidYSize, BottomXSize, BottomYSize;
@@ -171,21 +205,21 @@ struct Object {
       uint8_t StackMode;
     };
     struct {  // polygon and board outline
-      uint8_t RemoveIslands, PolyAux1, PolyOption;
       int32_t GridSize, TrackWidth;
-      uint8_t PolyAux2, HatchStyle;
       int32_t PolyAux3;
-      uint8_t OnInternalPlane;
       int32_t VertexCount;
+      uint8_t RemoveIslands, PolyAux1, PolyOption;
+      uint8_t PolyAux2, HatchStyle;
+      uint8_t OnInternalPlane;
     };
     struct {  // component
       int32_t ChannelOffset;
-      uint8_t ComponentKind;
       THandle DesignatorText, CommentText;
-      uint8_t DesignatorVisible, CommentVisible;
       int32_t CompAux1;
-      uint8_t CompAux2;
       int32_t CompExtra1;
+      uint8_t ComponentKind;
+      uint8_t DesignatorVisible, CommentVisible;
+      uint8_t CompAux2;
       uint8_t CompExtra2, CompExtra3, CompExtra4;
     };
     struct {  // net
@@ -201,22 +235,22 @@ struct Object {
       int32_t ManualValue;
     };
     std::array<int32_t, 6> CoordinateValues;  // coordinate
-    std::array<uint64_t, 6> OwnBytes{};  // all of them: zero at first
+    std::array<uint64_t, 4> OwnBytes{};  // all of them: zero at first
   };
 
   // The rarely needed fields: read as empty until written.
-  const ObjectExtras& Extras() const {
-    static const ObjectExtras none{};
-    return Extras_ ? *Extras_ : none;
-  }
-  ObjectExtras& Extras() {
-    if (!Extras_) Extras_ = std::make_unique<ObjectExtras>();
-    return *Extras_;
-  }
+  const ObjectExtras& Extras() const { return Extras_.Get(); }
+  ObjectExtras& Extras() { return Extras_.Get(); }
+  bool HasExtras() const { return Extras_.Made(); }
+  // A dimension's or rule's records, within them.
+  const ObjectRecords& Records() const { return Extras().Records.Get(); }
+  ObjectRecords& Records() { return Extras().Records.Get(); }
 
  private:
-  std::unique_ptr<ObjectExtras> Extras_;
+  Lazy<ObjectExtras> Extras_;
 };
+
+static_assert(sizeof(Object) <= 160, "a host object stays small: a large board holds millions");
 
 // One layer of a board.
 struct LayerState {

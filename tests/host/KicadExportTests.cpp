@@ -205,8 +205,8 @@ TEST_F(KicadWriter, TextsKeepTheirPlaceTurnAndMirror) {
 TEST_F(KicadWriter, RulesBecomeCustomRulesOrAreListed) {
   const auto rule = [&](uint8_t kind, const std::vector<tarvex::Subscope>& a, const std::vector<tarvex::Subscope>& b) {
     Add(tarvex::kRule, [&](Object& o) {
-      o.Extras().RuleKind = kind, o.Extras().Scopes[0] = a, o.Extras().Scopes[1] = b, o.Extras().ClearanceGap = 8 * kMil;
-      o.Extras().Widths = {20 * kMil, 6 * kMil, 10 * kMil};
+      o.Records().RuleKind = kind, o.Records().Scopes[0] = a, o.Records().Scopes[1] = b, o.Records().ClearanceGap = 8 * kMil;
+      o.Records().Widths = {20 * kMil, 6 * kMil, 10 * kMil};
     });
   };
   const tarvex::Subscope boardScope{0, "", 0, 0, {}};

@@ -182,7 +182,7 @@ TEST_F(Server, TheLibraryCommandMakesOneLibraryComponentPerFootprintedDefinition
     std::vector<std::string> pads;
     for (const THandle handle : document->Library[i].Objects)
       if (const tarvex::Object* object = Host().GetObject(handle); object && object->Kind == kPad)
-        pads.push_back(object->Name);
+        pads.push_back(object->Name.str());
     EXPECT_EQ(pads, expected[i].Pads) << expected[i].Name;
   }
   const std::string report = ReadFile(fs::path(path).replace_extension("rpt").string());

@@ -468,13 +468,13 @@ TEST_F(SvgPicture, MultiLayerPadsShowTheirStackPerLayer) {
     o.X = 400 * kMil;
     o.StackMode = tarvex::kStackPerLayer;
     for (int l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
-      o.XSizeOnLayer[static_cast<size_t>(l)] = o.YSizeOnLayer[static_cast<size_t>(l)] = 50 * kMil;
-      o.ShapeOnLayer[static_cast<size_t>(l)] = tarvex::kRound;
+      o.Extras().XSizeOnLayer[static_cast<size_t>(l)] = o.Extras().YSizeOnLayer[static_cast<size_t>(l)] = 50 * kMil;
+      o.Extras().ShapeOnLayer[static_cast<size_t>(l)] = tarvex::kRound;
     }
-    o.XSizeOnLayer[tarvex::kMidLayer1 + 1] = 70 * kMil;
-    o.YSizeOnLayer[tarvex::kMidLayer1 + 1] = 30 * kMil;
-    o.ShapeOnLayer[tarvex::kMidLayer1 + 1] = tarvex::kOctagonal;
-    o.XSizeOnLayer[tarvex::kBottomLayer] = 0;
+    o.Extras().XSizeOnLayer[tarvex::kMidLayer1 + 1] = 70 * kMil;
+    o.Extras().YSizeOnLayer[tarvex::kMidLayer1 + 1] = 30 * kMil;
+    o.Extras().ShapeOnLayer[tarvex::kMidLayer1 + 1] = tarvex::kOctagonal;
+    o.Extras().XSizeOnLayer[tarvex::kBottomLayer] = 0;
   });
   const Xml x = Picture();
   ASSERT_EQ(x.Error, "");

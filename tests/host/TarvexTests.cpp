@@ -320,6 +320,71 @@ TEST_F(Tarvex, StringFieldsAreCutToTheirCapacity) {
   EXPECT_EQ(FromShort(Read<ComponentRec>(comp).pattern.data()).size(), 250u);
 }
 
+// An object keeps short texts in itself and longer ones apart: every length,
+// written over one another in any order, comes back as written.
+TEST_F(Tarvex, TextsOfEveryLengthComeBackAsWrittenWhateverStoodBefore) {
+  const uint32_t text = Make(tarvex::kText);
+  const uint32_t pad = Make(tarvex::kPad);
+  for (const size_t length : {0, 1, 14, 15, 16, 17, 254, 40, 16, 15, 0, 200, 3}) {
+    std::string written(length, 'a');
+    for (size_t i = 0; i < length; ++i) written[i] = static_cast<char>('a' + i % 26);
+    Edit<TextRec>(text, [&](TextRec& r) { r.text = Short(written); });
+    EXPECT_EQ(FromShort(Read<TextRec>(text).text.data()), written) << length;
+    EXPECT_EQ(host.GetObject(text)->Text, written) << length;
+    EXPECT_EQ(std::strlen(host.GetObject(text)->Text.c_str()), length);
+    const std::string name = written.substr(0, std::min<size_t>(length, 20));
+    Edit<PadRec>(pad, [&](PadRec& r) { r.name = Short(name); });
+    EXPECT_EQ(FromShort(Read<PadRec>(pad).name.data()), name) << length;
+  }
+}
+
+// Source links and the texts of a manual from-to: empty until written, as
+// written after, and empty again when empty texts are written over them.
+TEST_F(Tarvex, TablesOfTextsReadAsLastWritten) {
+  const uint32_t comp = Make(tarvex::kComponent);
+  const uint32_t manual = Make(tarvex::kManualFromTo);
+  auto links = [&](uint8_t direction, std::vector<std::vector<uint8_t>>& l) {
+    return api.PcbApi_QueryComponentSourceLinks(direction, comp, l[0].data(), l[1].data(),
+                                                 l[2].data(), l[3].data(), l[4].data(),
+                                                 l[5].data(), l[6].data());
+  };
+  auto texts = [&](uint8_t direction, std::vector<std::vector<uint8_t>>& l) {
+    uint16_t word = 0;
+    int32_t value = 0;
+    return api.PcbApi_QueryManualFromTo(direction, manual, &word, l[0].data(), l[1].data(),
+                                        l[2].data(), &value);
+  };
+  auto table = [](std::vector<std::string> values) {
+    std::vector<std::vector<uint8_t>> l;
+    for (const std::string& v : values) l.push_back(Short(v));
+    return l;
+  };
+  auto strings = [](const std::vector<std::vector<uint8_t>>& l) {
+    std::vector<std::string> out;
+    for (const auto& s : l) out.push_back(FromShort(s.data()));
+    return out;
+  };
+  const std::vector<std::vector<std::string>> rounds = {
+      {"", "", "", "", "", "", ""},
+      {"", "", "lib", "", "", "", "x"},
+      {"", "", "", "", "", "", ""},
+  };
+  for (const auto& written : rounds) {
+    auto in = table(written);
+    ASSERT_EQ(links(pcbabi::qdWrite, in), 0);
+    auto out = table(std::vector<std::string>(7, "stale"));
+    ASSERT_EQ(links(pcbabi::qdRead, out), 0);
+    EXPECT_EQ(strings(out), written);
+
+    const std::vector<std::string> three(written.begin() + 4, written.end());
+    auto in3 = table(three);
+    ASSERT_EQ(texts(pcbabi::qdWrite, in3), 0);
+    auto out3 = table(std::vector<std::string>(3, "stale"));
+    ASSERT_EQ(texts(pcbabi::qdRead, out3), 0);
+    EXPECT_EQ(strings(out3), three);
+  }
+}
+
 TEST_F(Tarvex, PadStackModes) {
   const uint32_t pad = Make(tarvex::kPad);
   Edit<PadRec>(pad, [](PadRec& r) {
@@ -549,8 +614,8 @@ TEST_F(Tarvex, RuleScopesAndValues) {
   uint8_t ck = 0, cl = kBottomLayer;
   int32_t rect[4] = {-10, -20, 30, 40};
   ASSERT_EQ(api.PcbApi_QueryRuleConfinementConstraint(W, rule, &ck, &rect[0], &rect[1], &rect[2], &rect[3], &cl), 0);
-  EXPECT_EQ(host.GetObject(rule)->Extras().ConfinementLayer, kBottomLayer);
-  EXPECT_EQ(host.GetObject(rule)->Extras().ConfinementRect[3], 40);
+  EXPECT_EQ(host.GetObject(rule)->Records().ConfinementLayer, kBottomLayer);
+  EXPECT_EQ(host.GetObject(rule)->Records().ConfinementRect[3], 40);
 }
 
 // ---- Boards and documents -----------------------------------------------------------------

@@ -300,14 +300,14 @@ TEST_F(TarvexTest, PadStacksOfEachMode) {
     EXPECT_EQ(back.StackMode, mode);
     if (mode == psmPerLayer) {
       for (int l = 1; l <= 32; ++l) {
-        EXPECT_EQ(o->XSizeOnLayer[l], 100000 + l);
+        EXPECT_EQ(o->Extras().XSizeOnLayer[l], 100000 + l);
         EXPECT_EQ(back.XSizeOnLayer[l], 100000 + l);
         EXPECT_EQ(back.YSizeOnLayer[l], 200000 + l);
         EXPECT_EQ(back.ShapeOnLayer[l], 1 + l % 3);
       }
     } else {
       // Nothing per layer crossed: the host keeps its own, the fresh read none.
-      EXPECT_NE(o->XSizeOnLayer[1], 100001);
+      EXPECT_NE(o->Extras().XSizeOnLayer[1], 100001);
       EXPECT_EQ(back.XSizeOnLayer[1], 0);
     }
   }
@@ -345,12 +345,12 @@ TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {
   rule.Scope2.Add({skBoard, "", 0, 0, 0, 0, 0, 0});
   EXPECT_EQ(rule.Exchange(qdWrite), 0);
   const tarvex::Object* o = host_->GetObject(h);
-  ASSERT_EQ(o->Extras().Scopes[0].size(), 1u);
-  ASSERT_EQ(o->Extras().Scopes[1].size(), 2u);
-  EXPECT_EQ(o->Extras().Scopes[1][0].Name, "Connectors");
+  ASSERT_EQ(o->Records().Scopes[0].size(), 1u);
+  ASSERT_EQ(o->Records().Scopes[1].size(), 2u);
+  EXPECT_EQ(o->Records().Scopes[1][0].Name, "Connectors");
   rule.Scope2.Clear();
   rule.Exchange(qdWrite);
-  EXPECT_TRUE(o->Extras().Scopes[1].empty());
+  EXPECT_TRUE(o->Records().Scopes[1].empty());
   TPcbRuleExt back(h);
   EXPECT_EQ(back.Exchange(qdRead), 0);
   EXPECT_EQ(back.Scope1.Count(), 1u);
@@ -358,7 +358,7 @@ TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {
 
   int32_t gap = 123456;
   EXPECT_EQ(hostapi::PcbApi_QueryRuleClearanceConstraint(qdWrite, h, &gap), 0);
-  EXPECT_EQ(o->Extras().ClearanceGap, 123456);
+  EXPECT_EQ(o->Records().ClearanceGap, 123456);
 }
 
 // The board as the host holds it, as text.

@@ -27,9 +27,9 @@ tarvex::THandle AddRule(tarvex::THandle board, std::vector<Subscope> scope1, std
   using Add_t = int32_t(PCBAPI_CALL*)(uint32_t, uint32_t);
   const tarvex::THandle rule = HostFunction<Create_t>("PcbApi_CreateRuleObject")(0);
   tarvex::Object* o = Host().GetObjectMutable(rule);
-  o->Extras().Scopes[0] = std::move(scope1);
-  o->Extras().Scopes[1] = std::move(scope2);
-  o->Extras().ClearanceGap = gap;
+  o->Records().Scopes[0] = std::move(scope1);
+  o->Records().Scopes[1] = std::move(scope2);
+  o->Records().ClearanceGap = gap;
   HostFunction<Add_t>("PcbApi_AddObjectToContainer")(board, rule);
   return rule;
 }
@@ -53,14 +53,14 @@ TEST_F(Design, TheSmallestClearanceGoesToANewBoardRuleAndLargerOnesBecomeLayerRu
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 3u);
   // The board had no default rule: it gets one, scoped to the board.
-  EXPECT_EQ(rules[0]->Extras().Scopes[0], BoardScope());
-  EXPECT_EQ(rules[0]->Extras().Scopes[1], BoardScope());
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(8));
-  EXPECT_EQ(rules[1]->Extras().ClearanceGap, Mil(10));
-  EXPECT_EQ(rules[1]->Extras().Scopes[0], LayerKindScope(tarvex::kBottomLayer, 4));
-  EXPECT_EQ(rules[1]->Extras().Scopes[1], LayerKindScope(tarvex::kBottomLayer, 4));
-  EXPECT_EQ(rules[2]->Extras().Scopes[0], LayerKindScope(tarvex::kBottomLayer, 16));
-  EXPECT_EQ(rules[2]->Extras().Scopes[1], LayerKindScope(tarvex::kBottomLayer, 2));
+  EXPECT_EQ(rules[0]->Records().Scopes[0], BoardScope());
+  EXPECT_EQ(rules[0]->Records().Scopes[1], BoardScope());
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mil(8));
+  EXPECT_EQ(rules[1]->Records().ClearanceGap, Mil(10));
+  EXPECT_EQ(rules[1]->Records().Scopes[0], LayerKindScope(tarvex::kBottomLayer, 4));
+  EXPECT_EQ(rules[1]->Records().Scopes[1], LayerKindScope(tarvex::kBottomLayer, 4));
+  EXPECT_EQ(rules[2]->Records().Scopes[0], LayerKindScope(tarvex::kBottomLayer, 16));
+  EXPECT_EQ(rules[2]->Records().Scopes[1], LayerKindScope(tarvex::kBottomLayer, 2));
   EXPECT_EQ(Host().LiveIterators(), 0);
 }
 
@@ -69,8 +69,8 @@ TEST_F(Design, WithoutConstraintUnitsALayerValueIsReadInMillimetres) {
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1, ClearanceAttr("PadToPadClearance", "8")))));
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(8));
-  EXPECT_EQ(rules[1]->Extras().ClearanceGap, Mm(8));
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mil(8));
+  EXPECT_EQ(rules[1]->Records().ClearanceGap, Mm(8));
 }
 
 TEST_F(Design, TheMinimumIsReadInFileUnitsAndTheLayerRuleInConstraintUnits) {
@@ -78,10 +78,10 @@ TEST_F(Design, TheMinimumIsReadInFileUnitsAndTheLayerRuleInConstraintUnits) {
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1, ClearanceAttr("LineToLineClearance", "0.2", "mil")), "mm")));
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 2u);
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mm(0.2));
-  EXPECT_EQ(rules[1]->Extras().ClearanceGap, Mil(0.2));
-  EXPECT_EQ(rules[1]->Extras().Scopes[0], LayerKindScope(tarvex::kTopLayer, 2));
-  EXPECT_EQ(rules[1]->Extras().Scopes[1], LayerKindScope(tarvex::kTopLayer, 2));
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mm(0.2));
+  EXPECT_EQ(rules[1]->Records().ClearanceGap, Mil(0.2));
+  EXPECT_EQ(rules[1]->Records().Scopes[0], LayerKindScope(tarvex::kTopLayer, 2));
+  EXPECT_EQ(rules[1]->Records().Scopes[1], LayerKindScope(tarvex::kTopLayer, 2));
 }
 
 TEST_F(Design, InchesAndUnitsInTheValueText) {
@@ -104,9 +104,9 @@ TEST_F(Design, InchesAndUnitsInTheValueText) {
                                  c.FileUnits)));
     const auto rules = ObjectsOf(board, tarvex::kRule);
     ASSERT_EQ(rules.size(), c.LayerGap < 0 ? 1u : 2u);
-    EXPECT_EQ(rules[0]->Extras().ClearanceGap, c.Minimum);
+    EXPECT_EQ(rules[0]->Records().ClearanceGap, c.Minimum);
     if (c.LayerGap >= 0) {
-      EXPECT_EQ(rules[1]->Extras().ClearanceGap, c.LayerGap);
+      EXPECT_EQ(rules[1]->Records().ClearanceGap, c.LayerGap);
     }
   }
 }
@@ -119,10 +119,10 @@ TEST_F(Design, TheFirstQualifyingBoardRuleTakesTheMinimumAndNoRuleIsAdded) {
   const auto later = AddRule(board, BoardScope(), BoardScope(), 4);
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1, ClearanceAttr("PadToPadClearance", "8", "mil")))));
   EXPECT_EQ(ObjectsOf(board, tarvex::kRule).size(), 4u);
-  EXPECT_EQ(Host().GetObject(layerRule)->Extras().ClearanceGap, 1);
-  EXPECT_EQ(Host().GetObject(twoScopes)->Extras().ClearanceGap, 2);
-  EXPECT_EQ(Host().GetObject(boardOnly)->Extras().ClearanceGap, Mil(8));
-  EXPECT_EQ(Host().GetObject(later)->Extras().ClearanceGap, 4);
+  EXPECT_EQ(Host().GetObject(layerRule)->Records().ClearanceGap, 1);
+  EXPECT_EQ(Host().GetObject(twoScopes)->Records().ClearanceGap, 2);
+  EXPECT_EQ(Host().GetObject(boardOnly)->Records().ClearanceGap, Mil(8));
+  EXPECT_EQ(Host().GetObject(later)->Records().ClearanceGap, 4);
   EXPECT_EQ(Host().LiveIterators(), 0);
 }
 
@@ -133,7 +133,7 @@ TEST_F(Design, WithoutAClearanceInTheFileNoBoardRuleIsMadeOrChanged) {
   const auto boardOnly = AddRule(board, BoardScope(), {}, Mil(7));
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1) + LayerDef("Bottom", 2, "(attr \"Other\" \"3\")"))));
   EXPECT_EQ(ObjectsOf(board, tarvex::kRule).size(), 1u);
-  EXPECT_EQ(Host().GetObject(boardOnly)->Extras().ClearanceGap, Mil(7));
+  EXPECT_EQ(Host().GetObject(boardOnly)->Records().ClearanceGap, Mil(7));
   board = NewBoard();
   ASSERT_TRUE(Import(VexalFile("", LayerDef("Top", 1))));
   EXPECT_TRUE(ObjectsOf(board, tarvex::kRule).empty());
@@ -166,7 +166,7 @@ TEST_F(Design, LayerNumber100IsTheLastOneThatCanBeMapped) {
   // Layers beyond the table still lower the board's minimum but get no rules.
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(5));
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mil(5));
 }
 
 TEST_F(Design, TheHeaderTitleSheetAndGlobalAttributesNeverReachTheBoard) {
@@ -232,14 +232,14 @@ TEST_F(Design, TheExampleBoardImportsWhole) {
   EXPECT_EQ(texts[1]->Text, "REV A");
   std::vector<const tarvex::Object*> rules, rooms;
   for (const auto* r : ObjectsOf(board, tarvex::kRule)) {
-    if (r->Extras().RuleKind == 0) rules.push_back(r);   // rkClearance
-    if (r->Extras().RuleKind == 22) rooms.push_back(r);  // rkRoom
+    if (r->Records().RuleKind == 0) rules.push_back(r);   // rkClearance
+    if (r->Records().RuleKind == 22) rooms.push_back(r);  // rkRoom
   }
   // The netlist's hole-to-hole rule, the board's and the top layer's.
   ASSERT_EQ(rules.size(), 3u);
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(20));
-  EXPECT_EQ(rules[1]->Extras().ClearanceGap, Mil(10));
-  EXPECT_EQ(rules[2]->Extras().ClearanceGap, Mil(12));
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mil(20));
+  EXPECT_EQ(rules[1]->Records().ClearanceGap, Mil(10));
+  EXPECT_EQ(rules[2]->Records().ClearanceGap, Mil(12));
   EXPECT_EQ(Host().GetDocument(board)->Layers[tarvex::kInternalPlane1].NetName, "GND");
   // The netlist: its nets carry every pad of the components (R1 is a
   // "CAP_POL" whose pads are "+" and "-"), the via and the track.
@@ -256,7 +256,7 @@ TEST_F(Design, TheExampleBoardImportsWhole) {
   EXPECT_EQ(ObjectsOf(board, tarvex::kTrack)[0]->Net, nets[0]->Handle);
   std::vector<uint8_t> netRuleKinds;
   for (const auto* r : ObjectsOf(board, tarvex::kRule))
-    if (!r->Extras().Scopes[0].empty() && r->Extras().Scopes[0][0].Kind == 8) netRuleKinds.push_back(r->Extras().RuleKind);  // skNet
+    if (!r->Records().Scopes[0].empty() && r->Records().Scopes[0][0].Kind == 8) netRuleKinds.push_back(r->Records().RuleKind);  // skNet
   EXPECT_EQ(netRuleKinds, (std::vector<uint8_t>{2, 11, 2, 3}));  // width, routing via; width, length
   // Five pours (one of each type), a copper tie (of the net whose "TieNet"
   // is its value) and a plane; a room with its class and one for all
@@ -271,7 +271,7 @@ TEST_F(Design, TheExampleBoardImportsWhole) {
   EXPECT_EQ(polygonNets, (std::vector<std::string>{"GND", "GND", "GND", "", "", "GND", "GND"}));
   ASSERT_EQ(rooms.size(), 2u);
   EXPECT_EQ(rooms[0]->Name, "RESISTORS");
-  EXPECT_EQ(rooms[1]->Extras().ConfinementLayer, tarvex::kBottomLayer);
+  EXPECT_EQ(rooms[1]->Records().ConfinementLayer, tarvex::kBottomLayer);
   const auto classes = ObjectsOf(board, tarvex::kClass);
   ASSERT_FALSE(classes.empty());
   EXPECT_EQ(classes.back()->Name, "RCCRESISTORS");

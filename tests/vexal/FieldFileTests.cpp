@@ -312,9 +312,9 @@ TEST(FieldFiles, AViaTakesItsStylesSizeAndNoRuleOrViaEndLandsOnANotImportedLayer
   // The board rule of the smallest clearance; no rule for the layer left out.
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0]->Extras().ClearanceGap, Mil(8));
+  EXPECT_EQ(rules[0]->Records().ClearanceGap, Mil(8));
   for (const auto* rule : rules)
-    for (const auto& scope : rule->Extras().Scopes)
+    for (const auto& scope : rule->Records().Scopes)
       for (const auto& subscope : scope) EXPECT_FALSE(subscope.Kind == 2 && subscope.LayerId == 0);  // skLayer
 }
 

@@ -117,24 +117,24 @@ TEST(Netlist, NetAttributesBecomeRulesScopedToTheNetInTheFileUnits) {
     for (size_t i = 0; i < c.Rules.size(); ++i) {
       const tarvex::Object& rule = *rules[i];
       const RuleCase::Expected& e = c.Rules[i];
-      EXPECT_EQ(rule.Extras().RuleKind, e.Kind);
-      EXPECT_EQ(rule.Extras().Scopes[0], NetScope("N"));
-      EXPECT_TRUE(rule.Extras().Scopes[1].empty());
+      EXPECT_EQ(rule.Records().RuleKind, e.Kind);
+      EXPECT_EQ(rule.Records().Scopes[0], NetScope("N"));
+      EXPECT_TRUE(rule.Records().Scopes[1].empty());
       if (e.Kind == kWidthRule) {
-        EXPECT_EQ(rule.Extras().Widths, e.Widths);
+        EXPECT_EQ(rule.Records().Widths, e.Widths);
       }
       if (e.Kind == kLengthRule) {
-        EXPECT_EQ(rule.Extras().MaxLength, e.MaxLength);
-        EXPECT_EQ(rule.Extras().MinLength, e.MinLength);
+        EXPECT_EQ(rule.Records().MaxLength, e.MaxLength);
+        EXPECT_EQ(rule.Records().MinLength, e.MinLength);
       }
       if (e.Kind == kViaRule) {
-        EXPECT_EQ(rule.Extras().ViaStyle, e.ViaStyle);
+        EXPECT_EQ(rule.Records().ViaStyle, e.ViaStyle);
       }
     }
     // A style that does not exist leaves no rule anywhere in the host.
     int routingViaRules = 0;
     for (const tarvex::THandle h : Host().AllObjects())
-      routingViaRules += Host().GetObject(h)->Kind == tarvex::kRule && Host().GetObject(h)->Extras().RuleKind == kViaRule;
+      routingViaRules += Host().GetObject(h)->Kind == tarvex::kRule && Host().GetObject(h)->Records().RuleKind == kViaRule;
     int expectedViaRules = 0;
     for (const auto& e : c.Rules) expectedViaRules += e.Kind == kViaRule;
     EXPECT_EQ(routingViaRules, expectedViaRules);
@@ -159,14 +159,14 @@ TEST(Netlist, HoleToHoleRulesFirstThenEachNetAfterItsRulesThenTheClasses) {
   padsAndVias.KindId = 20;
   for (int i : {0, 1}) {
     EXPECT_EQ(order[i]->Kind, tarvex::kRule);
-    EXPECT_EQ(order[i]->Extras().RuleKind, 0);
-    EXPECT_EQ(order[i]->Extras().Scopes[0], std::vector<Subscope>{padsAndVias});
-    EXPECT_EQ(order[i]->Extras().Scopes[1], std::vector<Subscope>{padsAndVias});
+    EXPECT_EQ(order[i]->Records().RuleKind, 0);
+    EXPECT_EQ(order[i]->Records().Scopes[0], std::vector<Subscope>{padsAndVias});
+    EXPECT_EQ(order[i]->Records().Scopes[1], std::vector<Subscope>{padsAndVias});
   }
   // Without constraint units the value is in millimetres, whatever the file's units.
-  EXPECT_EQ(order[0]->Extras().ClearanceGap, Mm(0.5));
-  EXPECT_EQ(order[1]->Extras().ClearanceGap, Mil(13));
-  EXPECT_EQ(order[2]->Extras().RuleKind, kWidthRule);
+  EXPECT_EQ(order[0]->Records().ClearanceGap, Mm(0.5));
+  EXPECT_EQ(order[1]->Records().ClearanceGap, Mil(13));
+  EXPECT_EQ(order[2]->Records().RuleKind, kWidthRule);
   EXPECT_EQ(order[3]->Kind, tarvex::kNet);
   EXPECT_EQ(order[3]->Name, "A");
   EXPECT_EQ(order[4]->Name, "B");

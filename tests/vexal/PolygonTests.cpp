@@ -453,12 +453,12 @@ TEST(Rooms, ARoomBecomesARoomRuleForItsClassConfinedToItsOutlineOnItsSide) {
     const auto rules = ObjectsOf(board, tarvex::kRule);
     ASSERT_EQ(rules.size(), 1u);
     const tarvex::Object& rule = *rules[0];
-    EXPECT_EQ(rule.Extras().RuleKind, 22);  // rkRoom
+    EXPECT_EQ(rule.Records().RuleKind, 22);  // rkRoom
     EXPECT_EQ(rule.Name, c.Room.substr(7, 2));
-    EXPECT_EQ(rule.Extras().Scopes[0], std::vector<Subscope>{ClassScope(c.ClassName)});
-    EXPECT_EQ(rule.Extras().ConfinementKind, 0);
-    EXPECT_EQ(rule.Extras().ConfinementRect, (std::array<int32_t, 4>{Mil(-10), Mil(-5), Mil(30), Mil(40)}));
-    EXPECT_EQ(rule.Extras().ConfinementLayer, c.Layer);
+    EXPECT_EQ(rule.Records().Scopes[0], std::vector<Subscope>{ClassScope(c.ClassName)});
+    EXPECT_EQ(rule.Records().ConfinementKind, 0);
+    EXPECT_EQ(rule.Records().ConfinementRect, (std::array<int32_t, 4>{Mil(-10), Mil(-5), Mil(30), Mil(40)}));
+    EXPECT_EQ(rule.Records().ConfinementLayer, c.Layer);
     const auto classes = ObjectsOf(board, tarvex::kClass);
     if (c.ClassName == "All Components") {
       EXPECT_TRUE(classes.empty());
@@ -482,10 +482,10 @@ TEST(Rooms, RoomsAreMadeOnAnyLayerAndWithoutAnOutlineGetTheInsideOutRectangle) {
   EXPECT_EQ(rules[0]->Name, "Empty");
   EXPECT_EQ(rules[1]->Name, "Loose");
   const std::array<int32_t, 4> insideOut{Mil(50000), Mil(50000), Mil(-50000), Mil(-50000)};
-  EXPECT_EQ(rules[0]->Extras().ConfinementRect, insideOut);
-  EXPECT_EQ(rules[0]->Extras().ConfinementLayer, tarvex::kTopLayer);
-  EXPECT_EQ(rules[1]->Extras().ConfinementRect, insideOut);
-  EXPECT_EQ(rules[1]->Extras().ConfinementLayer, tarvex::kBottomLayer);
+  EXPECT_EQ(rules[0]->Records().ConfinementRect, insideOut);
+  EXPECT_EQ(rules[0]->Records().ConfinementLayer, tarvex::kTopLayer);
+  EXPECT_EQ(rules[1]->Records().ConfinementRect, insideOut);
+  EXPECT_EQ(rules[1]->Records().ConfinementLayer, tarvex::kBottomLayer);
 }
 
 TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
@@ -498,7 +498,7 @@ TEST(Rooms, ALongRoomNameIsCutToTheHostsNameLengthInItsClassName) {
   EXPECT_EQ(classes[0]->Name, "RCC" + name.substr(0, 252));
   const auto rules = ObjectsOf(board, tarvex::kRule);
   ASSERT_EQ(rules.size(), 1u);
-  EXPECT_EQ(rules[0]->Extras().Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
+  EXPECT_EQ(rules[0]->Records().Scopes[0], std::vector<Subscope>{ClassScope("RCC" + name.substr(0, 252))});
   // The string reader keeps at most 255 characters of a token.
   EXPECT_EQ(rules[0]->Name, name.substr(0, 255));
 }
