@@ -1,5 +1,6 @@
 #include "hostapi/BoardLookup.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -62,13 +63,21 @@ struct TNetIndex {
   std::unordered_map<std::string, THandle> First;
 };
 
+// A pad of a component and its name.
+struct TNamedPad {
+  std::string Name;
+  THandle Pad = 0;
+};
+
 // The components of each designator on one board in the host's order, and,
-// for each component as it is first asked about, the first pad of each name.
+// for each component as it is first asked about, its pads sorted by name,
+// those of one name in the host's order. (A list, not a table per component:
+// a large board has hundreds of thousands of components of a few pads each.)
 struct TPadIndex {
   bool Valid = false;
   THandle Board = 0;
   std::unordered_map<std::string, std::vector<THandle>> Components;
-  std::unordered_map<THandle, std::unordered_map<std::string, THandle>> PadsOf;
+  std::unordered_map<THandle, std::vector<TNamedPad>> PadsOf;
 };
 
 TNetIndex Nets;
@@ -94,14 +103,26 @@ void BuildPadIndex(THandle board) {
   Pads.Valid = true;
 }
 
-const std::unordered_map<std::string, THandle>& PadsOfComponent(THandle component) {
+bool NameBefore(const TNamedPad& a, const TNamedPad& b) { return a.Name < b.Name; }
+
+const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
   auto [entry, added] = Pads.PadsOf.try_emplace(component);
-  if (!added) return entry->second;
+  std::vector<TNamedPad>& pads = entry->second;
+  if (!added) return pads;
   TWalk walk(component, okPad);
   std::string name;
   for (THandle pad = walk.First(); pad != 0; pad = walk.Next())
-    if (PadName(pad, name)) entry->second.emplace(name, pad);  // keeps the first
-  return entry->second;
+    if (PadName(pad, name)) pads.push_back({name, pad});
+  std::stable_sort(pads.begin(), pads.end(), NameBefore);
+  pads.shrink_to_fit();
+  return pads;
+}
+
+// The first pad named `pin` of a component, in the host's order; 0 when none.
+THandle FirstPadNamed(const std::vector<TNamedPad>& pads, const std::string& pin) {
+  const auto found = std::lower_bound(pads.begin(), pads.end(), pin,
+                                      [](const TNamedPad& p, const std::string& name) { return p.Name < name; });
+  return found != pads.end() && found->Name == pin ? found->Pad : 0;
 }
 
 }  // namespace
@@ -139,10 +160,8 @@ THandle FirstComponentPad(THandle board, std::string_view designator, std::strin
   const auto components = Pads.Components.find(std::string(designator));
   if (components == Pads.Components.end()) return 0;
   const std::string pinName(pin);
-  for (const THandle component : components->second) {
-    const auto& pads = PadsOfComponent(component);
-    if (const auto pad = pads.find(pinName); pad != pads.end()) return pad->second;
-  }
+  for (const THandle component : components->second)
+    if (const THandle pad = FirstPadNamed(PadsOfComponent(component), pinName)) return pad;
   return 0;
 }
 

@@ -326,9 +326,9 @@ void WritePadLayers(Json& j, const Object& o) {
     for (size_t l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
       j.BeginObject();
       j.Int("layer", static_cast<int64_t>(l));
-      j.Length("xSize", o.Extras().XSizeOnLayer[l]);
-      j.Length("ySize", o.Extras().YSizeOnLayer[l]);
-      j.Int("shape", o.Extras().ShapeOnLayer[l]);
+      j.Length("xSize", o.Records().XSizeOnLayer[l]);
+      j.Length("ySize", o.Records().YSizeOnLayer[l]);
+      j.Int("shape", o.Records().ShapeOnLayer[l]);
       j.EndObject();
     }
     j.EndArray();
@@ -479,9 +479,9 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.Int("polyAux3", o.PolyAux3);
       j.Int("vertexCount", o.VertexCount);
       j.BeginArray("vertices");
-      const int n = std::min<int>(o.VertexCount, static_cast<int>(o.Extras().Vertices.size()));
+      const int n = std::min<int>(o.VertexCount, static_cast<int>(o.Records().Vertices.size()));
       for (int i = 0; i < n; ++i) {
-        const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
+        const pcbabi::TVertexRecord& v = o.Records().Vertices[static_cast<size_t>(i)];
         j.BeginObject();
         j.Int("kind", v.Kind);
         j.Length("x", v.X);
@@ -537,7 +537,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       j.Int("memberKind", o.MemberKind);
       j.Int("classAux", o.ClassAux);
       j.BeginArray("members");
-      for (const std::string& m : o.Extras().Members) j.String(nullptr, m);
+      for (const std::string& m : o.Records().Members) j.String(nullptr, m);
       j.EndArray();
       break;
     case tarvex::kRule:
@@ -554,7 +554,7 @@ void WriteObject(Json& j, const ObjectContext& context, THandle handle) {
       break;
     case tarvex::kManualFromTo:
       j.BeginArray("texts");
-      for (const std::string& s : o.Extras().ManualTexts) j.String(nullptr, s);
+      for (const std::string& s : o.Records().ManualTexts) j.String(nullptr, s);
       j.EndArray();
       j.Int("value", o.ManualValue);
       break;

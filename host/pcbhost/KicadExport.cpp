@@ -110,7 +110,7 @@ Item ReadItem(const Object& o) {
       for (size_t l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
         PadCopper c{o.TopXSize, o.TopYSize, o.TopShape};
         if (o.StackMode == tarvex::kStackPerLayer)
-          c = {o.Extras().XSizeOnLayer[l], o.Extras().YSizeOnLayer[l], o.Extras().ShapeOnLayer[l]};
+          c = {o.Records().XSizeOnLayer[l], o.Records().YSizeOnLayer[l], o.Records().ShapeOnLayer[l]};
         else if (o.StackMode == tarvex::kStackTopMidBottom && l == tarvex::kBottomLayer)
           c = {o.BottomXSize, o.BottomYSize, o.BottomShape};
         else if (o.StackMode == tarvex::kStackTopMidBottom && l != tarvex::kTopLayer)
@@ -123,10 +123,10 @@ Item ReadItem(const Object& o) {
       it.HatchStyle = o.HatchStyle;
       it.GridSize = o.GridSize, it.TrackWidth = o.TrackWidth;
       it.RemoveIslands = o.RemoveIslands != 0;
-      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
+      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Records().Vertices.size()));
       it.Vertices.reserve(static_cast<size_t>(n));
       for (int i = 0; i < n; ++i) {
-        const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
+        const pcbabi::TVertexRecord& v = o.Records().Vertices[static_cast<size_t>(i)];
         const int32_t x = v.X, y = v.Y;  // packed fields, copied out
         it.Vertices.push_back({static_cast<double>(x), static_cast<double>(y)});
       }
@@ -200,7 +200,7 @@ bool ReadDocument(const ITarvexHost& host, THandle board, HostDocument& doc) {
     switch (o->Kind) {
       case tarvex::kNet: doc.Nets.emplace_back(h, o->Name); break;
       case tarvex::kClass:
-        if (o->MemberKind == 0) doc.NetClasses.emplace_back(o->Name, o->Extras().Members);
+        if (o->MemberKind == 0) doc.NetClasses.emplace_back(o->Name, o->Records().Members);
         else ++doc.ComponentClasses;
         break;
       case tarvex::kRule: {

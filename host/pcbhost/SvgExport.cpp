@@ -186,7 +186,7 @@ PadShape PadShapeOn(const Object& o, int layer) {
   const auto l = static_cast<size_t>(layer);
   switch (o.StackMode) {
     case tarvex::kStackPerLayer:
-      return {o.Extras().XSizeOnLayer[l], o.Extras().YSizeOnLayer[l], o.Extras().ShapeOnLayer[l]};
+      return {o.Records().XSizeOnLayer[l], o.Records().YSizeOnLayer[l], o.Records().ShapeOnLayer[l]};
     case tarvex::kStackTopMidBottom:
       if (layer == tarvex::kTopLayer) break;
       if (layer == tarvex::kBottomLayer) return {o.BottomXSize, o.BottomYSize, o.BottomShape};
@@ -501,10 +501,10 @@ void DrawFill(Writer& w, const Object& o) {
 }
 
 void PolygonPath(Writer& w, const Object& o) {
-  const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
+  const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Records().Vertices.size()));
   w << " d=\"";
   for (int i = 0; i < n; ++i) {
-    const pcbabi::TVertexRecord& v = o.Extras().Vertices[static_cast<size_t>(i)];
+    const pcbabi::TVertexRecord& v = o.Records().Vertices[static_cast<size_t>(i)];
     const int32_t x = v.X, y = v.Y;  // packed fields, copied out
     w << (i == 0 ? "M" : " L");
     w.Point(x, y);

@@ -23,7 +23,6 @@ using tarvex::kFail;
 using tarvex::kOk;
 using tarvex::Model;
 using tarvex::Object;
-using tarvex::ObjectExtras;
 using tarvex::SparseTable;
 using tarvex::TheModel;
 
@@ -84,21 +83,21 @@ struct Transfer {
   }
 };
 
-// A table of texts of an object's extras, in the direction of the call. A
-// read takes what stands (an unmade table reads as empty), and a write of
-// nothing but empty texts leaves an unmade table unmade: a board's
-// components write their empty source links with every record.
-template <size_t N>
-void TransferTexts(uint8_t direction, Object& o, SparseTable<std::string, N> ObjectExtras::*table,
+// A table of texts of an object, in the direction of the call. A read takes
+// what stands (an unmade table reads as empty), and a write of nothing but
+// empty texts leaves an unmade table unmade: a board's components write
+// their empty source links with every record. `table` gives the table to
+// write, made when it is not.
+template <size_t N, class Table>
+void TransferTexts(uint8_t direction, const SparseTable<std::string, N>& current, Table&& table,
                    uint8_t* const (&p)[N], int capacity) {
   if (direction == pcbabi::qdRead) {
-    const SparseTable<std::string, N>& texts = std::as_const(o).Extras().*table;
-    for (size_t i = 0; i < N; ++i) WriteShort(p[i], texts[i], capacity);
+    for (size_t i = 0; i < N; ++i) WriteShort(p[i], current[i], capacity);
     return;
   }
   const bool allEmpty = std::all_of(std::begin(p), std::end(p), [](const uint8_t* s) { return s[0] == 0; });
-  if (allEmpty && !(std::as_const(o).Extras().*table).Made()) return;
-  SparseTable<std::string, N>& texts = o.Extras().*table;
+  if (allEmpty && !current.Made()) return;
+  SparseTable<std::string, N>& texts = table();
   for (size_t i = 0; i < N; ++i) Transfer(direction).Text(p[i], texts[i], capacity);
 }
 
@@ -452,8 +451,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     const Transfer t(direction);
     // At most 500 vertices and the closing record fit the 501 records.
     if (!t.read && (*vertexCount < 0 || *vertexCount > pcbabi::kVertexRecords - 1)) return kFail;
-    if (o->Extras().Vertices.size() != static_cast<size_t>(pcbabi::kVertexRecords))
-      o->Extras().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
+    if (o->Records().Vertices.size() != static_cast<size_t>(pcbabi::kVertexRecords))
+      o->Records().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
     t(flags, o->Flags);
     t(extraWord, o->ExtraWord);
     t(layer, o->Layer);
@@ -470,8 +469,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     t(onInternalPlane, o->OnInternalPlane);
     t(vertexCount, o->VertexCount);
     const size_t bytes = sizeof(pcbabi::TVertexRecord) * pcbabi::kVertexRecords;
-    if (t.read) std::memcpy(static_cast<void*>(vertices), o->Extras().Vertices.data(), bytes);
-    else std::memcpy(o->Extras().Vertices.data(), static_cast<const void*>(vertices), bytes);
+    if (t.read) std::memcpy(static_cast<void*>(vertices), o->Records().Vertices.data(), bytes);
+    else std::memcpy(o->Records().Vertices.data(), static_cast<const void*>(vertices), bytes);
     return kOk;
   });
 }
@@ -560,7 +559,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryComponentSourceLinks(uint8_t directio
                        link6, link7);
     if (!o) return kFail;
     uint8_t* const links[7] = {link1, link2, link3, link4, link5, link6, link7};
-    TransferTexts(direction, *o, &ObjectExtras::SourceLinks, links, pcbabi::kNameChars);
+    TransferTexts(direction, std::as_const(*o).Extras().SourceLinks,
+                  [o]() -> auto& { return o->Extras().SourceLinks; }, links, pcbabi::kNameChars);
     return kOk;
   });
 }
@@ -627,7 +627,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryManualFromTo(uint8_t direction, uint3
     const Transfer t(direction);
     t(extraWord, o->ExtraWord);
     uint8_t* const texts[3] = {text1, text2, text3};
-    TransferTexts(direction, *o, &ObjectExtras::ManualTexts, texts, pcbabi::kNameChars);
+    TransferTexts(direction, std::as_const(*o).Records().ManualTexts,
+                  [o]() -> auto& { return o->Records().ManualTexts; }, texts, pcbabi::kNameChars);
     t(value, o->ManualValue);
     return kOk;
   });
@@ -799,7 +800,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_SetPadShapeOnLayer(uint32_t handle, uint8_
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kPad});
     if (!o || !tarvex::IsCopperLayer(layer)) return kFail;
-    o->Extras().ShapeOnLayer[layer] = shape;
+    o->Records().ShapeOnLayer[layer] = shape;
     return kOk;
   });
 }
@@ -809,8 +810,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_SetPadSizeOnLayer(uint32_t handle, uint8_t
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kPad});
     if (!o || !tarvex::IsCopperLayer(layer)) return kFail;
-    o->Extras().XSizeOnLayer[layer] = xSize;
-    o->Extras().YSizeOnLayer[layer] = ySize;
+    o->Records().XSizeOnLayer[layer] = xSize;
+    o->Records().YSizeOnLayer[layer] = ySize;
     return kOk;
   });
 }
@@ -821,9 +822,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_GetMemberFromClassAt(uint32_t handle, int3
                                                            uint8_t* name) {
   return Guard([&] {
     const Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
-    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->Extras().Members.size())
+    if (!o || !name || index < 0 || static_cast<size_t>(index) >= o->Records().Members.size())
       return kFail;
-    WriteShort(name, o->Extras().Members[static_cast<size_t>(index)], pcbabi::kNameChars);
+    WriteShort(name, o->Records().Members[static_cast<size_t>(index)], pcbabi::kNameChars);
     return kOk;
   });
 }
@@ -832,7 +833,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_AddMemberToClass(uint32_t handle, const ui
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
     if (!o || !name) return kFail;
-    o->Extras().Members.push_back(ReadShort(name, pcbabi::kNameChars));
+    o->Records().Members.push_back(ReadShort(name, pcbabi::kNameChars));
     return kOk;
   });
 }
@@ -841,7 +842,7 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_RemoveAllMembersFromClass(uint32_t handle)
   return Guard([&] {
     Object* o = M().ObjectOfKind(handle, {tarvex::kClass});
     if (!o) return kFail;
-    o->Extras().Members.clear();
+    o->Records().Members.clear();
     return kOk;
   });
 }

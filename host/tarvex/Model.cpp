@@ -323,7 +323,7 @@ void Model::InitObject(Object& o) {
       o.HatchStyle = d.PolygonHatchStyle;
       o.RemoveIslands = d.PolygonRemoveIslands;
       o.OnInternalPlane = d.PolygonOnInternalPlane;
-      o.Extras().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
+      o.Records().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
       break;
     case kRule:
       o.Records().ClearanceGap = d.ClearanceGap;
@@ -528,9 +528,9 @@ void Model::SetStackMode(Object& pad, uint8_t mode) {
       uint8_t shape = 0;
       SizeOnLayer(pad, l, x, y);
       ShapeOnLayer(pad, l, shape);
-      pad.Extras().XSizeOnLayer[l] = x;
-      pad.Extras().YSizeOnLayer[l] = y;
-      pad.Extras().ShapeOnLayer[l] = shape;
+      pad.Records().XSizeOnLayer[l] = x;
+      pad.Records().YSizeOnLayer[l] = y;
+      pad.Records().ShapeOnLayer[l] = shape;
     }
   }
   pad.StackMode = mode;
@@ -544,8 +544,8 @@ bool Model::SizeOnLayer(const Object& o, uint8_t layer, int32_t& x, int32_t& y) 
   }
   if (o.Kind != kPad) return false;
   if (o.StackMode == kStackPerLayer) {
-    x = o.Extras().XSizeOnLayer[layer];
-    y = o.Extras().YSizeOnLayer[layer];
+    x = o.Records().XSizeOnLayer[layer];
+    y = o.Records().YSizeOnLayer[layer];
   } else if (o.StackMode == kStackTopMidBottom && layer == kBottomLayer) {
     x = o.BottomXSize;
     y = o.BottomYSize;
@@ -566,7 +566,7 @@ bool Model::ShapeOnLayer(const Object& o, uint8_t layer, uint8_t& shape) const {
     return true;
   }
   if (o.Kind != kPad) return false;
-  if (o.StackMode == kStackPerLayer) shape = o.Extras().ShapeOnLayer[layer];
+  if (o.StackMode == kStackPerLayer) shape = o.Records().ShapeOnLayer[layer];
   else if (o.StackMode == kStackTopMidBottom && layer == kBottomLayer) shape = o.BottomShape;
   else if (o.StackMode == kStackTopMidBottom && layer != kTopLayer) shape = o.MidShape;
   else shape = o.TopShape;
@@ -676,8 +676,8 @@ void Model::ApplyPlacement(Object& comp, int32_t oldX, int32_t oldY, double oldR
           std::swap(o->TopXSize, o->BottomXSize);
           std::swap(o->TopYSize, o->BottomYSize);
           std::swap(o->TopShape, o->BottomShape);
-          if (o->HasExtras()) {
-            ObjectExtras& e = o->Extras();
+          if (o->HasRecords()) {
+            ObjectRecords& e = o->Records();
             e.XSizeOnLayer.Swap(kTopLayer, kBottomLayer);
             e.YSizeOnLayer.Swap(kTopLayer, kBottomLayer);
             e.ShapeOnLayer.Swap(kTopLayer, kBottomLayer);
@@ -691,9 +691,9 @@ void Model::ApplyPlacement(Object& comp, int32_t oldX, int32_t oldY, double oldR
         break;
       case kPolygon:
       case kBoardOutline: {
-        const int n = std::clamp(o->VertexCount + 1, 0, static_cast<int>(o->Extras().Vertices.size()));
+        const int n = std::clamp(o->VertexCount + 1, 0, static_cast<int>(o->Records().Vertices.size()));
         for (int i = 0; i < n; ++i) {
-          pcbabi::TVertexRecord& v = o->Extras().Vertices[static_cast<size_t>(i)];
+          pcbabi::TVertexRecord& v = o->Records().Vertices[static_cast<size_t>(i)];
           int32_t x = v.X, y = v.Y;
           m.Point(x, y);
           v.X = x;
@@ -768,8 +768,8 @@ bool Model::Bounds(const Object& o, double& x1, double& y1, double& x2, double& 
       if (o.StackMode == kStackPerLayer) {
         sx = sy = 0;
         for (int l = kTopLayer; l <= kBottomLayer; ++l) {
-          sx = std::max(sx, o.Extras().XSizeOnLayer[static_cast<size_t>(l)]);
-          sy = std::max(sy, o.Extras().YSizeOnLayer[static_cast<size_t>(l)]);
+          sx = std::max(sx, o.Records().XSizeOnLayer[static_cast<size_t>(l)]);
+          sy = std::max(sy, o.Records().YSizeOnLayer[static_cast<size_t>(l)]);
         }
       }
       ExtendRotatedRect(x1, y1, x2, y2, o.X, o.Y, -sx / 2.0, -sy / 2.0, sx / 2.0, sy / 2.0,
@@ -808,11 +808,11 @@ bool Model::Bounds(const Object& o, double& x1, double& y1, double& x2, double& 
     }
     case kPolygon:
     case kBoardOutline: {
-      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Extras().Vertices.size()));
+      const int n = std::clamp(o.VertexCount, 0, static_cast<int>(o.Records().Vertices.size()));
       if (n == 0) return false;
       for (int i = 0; i < n; ++i)
-        Extend(x1, y1, x2, y2, o.Extras().Vertices[static_cast<size_t>(i)].X,
-               o.Extras().Vertices[static_cast<size_t>(i)].Y);
+        Extend(x1, y1, x2, y2, o.Records().Vertices[static_cast<size_t>(i)].X,
+               o.Records().Vertices[static_cast<size_t>(i)].Y);
       return true;
     }
     case kCoordinate:

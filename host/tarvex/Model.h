@@ -115,46 +115,56 @@ class Model final : public ITarvexHost {
   // Every object by its handle. Handles are given out in increasing order
   // and never reused, so the objects since the last Reset stand in a vector
   // indexed by handle - first_: a lookup costs one index.
-  // The objects by handle. They stand in blocks of kBlockObjects, made as
-  // the board grows and never moved, so that an object costs its own size
-  // and a slot; handles of documents and iterators leave empty slots.
+  // The objects by handle. They stand in blocks of kBlock, made as the board
+  // grows and never moved, so that an object costs its own size and a slot
+  // of four bytes (its place in the blocks plus one; 0 for the handles of
+  // documents and iterators). The slots stand in blocks too, so that a
+  // growing board never holds two copies of them.
   class ObjectTable {
    public:
     void Restart(THandle first) {
       first_ = first;
       slots_.clear();
-      blocks_.clear();
-      used_ = kBlockObjects;
+      slotCount_ = 0;
+      objects_.clear();
+      objectCount_ = 0;
     }
     Object* Find(THandle handle) const {
-      if (handle < first_ || handle - first_ >= slots_.size()) return nullptr;
-      return slots_[handle - first_];
+      if (handle < first_ || handle - first_ >= slotCount_) return nullptr;
+      const size_t slot = handle - first_;
+      const uint32_t place = slots_[slot / kBlock][slot % kBlock];
+      return place == 0 ? nullptr : &objects_[(place - 1) / kBlock][(place - 1) % kBlock];
     }
-    // A new object in the slot of handle, which no object holds yet.
+    // A new object in the slot of handle, which no object holds yet; handles
+    // come in rising order.
     Object& Add(THandle handle) {
-      if (used_ == kBlockObjects) {
-        blocks_.push_back(std::make_unique<Object[]>(kBlockObjects));
-        used_ = 0;
+      if (objectCount_ % kBlock == 0) objects_.push_back(std::make_unique<Object[]>(kBlock));
+      Object& o = objects_.back()[objectCount_ % kBlock];
+      ++objectCount_;
+      const size_t slot = handle - first_;
+      while (slotCount_ <= slot) {
+        if (slotCount_ % kBlock == 0) slots_.push_back(std::make_unique<uint32_t[]>(kBlock));
+        slots_.back()[slotCount_ % kBlock] = 0;
+        ++slotCount_;
       }
-      Object* o = &blocks_.back()[used_++];
-      if (handle - first_ >= slots_.size()) slots_.resize(handle - first_ + 1, nullptr);
-      slots_[handle - first_] = o;
-      return *o;
+      slots_[slot / kBlock][slot % kBlock] = static_cast<uint32_t>(objectCount_);
+      return o;
     }
-    size_t size() const { return blocks_.size() * kBlockObjects - (kBlockObjects - used_); }
+    size_t size() const { return objectCount_; }
     // Calls f(handle, object) in handle order.
     template <class F>
     void ForEach(F&& f) const {
-      for (size_t i = 0; i < slots_.size(); ++i)
-        if (slots_[i]) f(static_cast<THandle>(first_ + i), *slots_[i]);
+      for (size_t slot = 0; slot < slotCount_; ++slot)
+        if (Object* o = Find(static_cast<THandle>(first_ + slot))) f(o->Handle, *o);
     }
 
    private:
-    static constexpr size_t kBlockObjects = 4096;
+    static constexpr size_t kBlock = 4096;
     THandle first_ = 1;
-    std::vector<Object*> slots_;
-    std::vector<std::unique_ptr<Object[]>> blocks_;
-    size_t used_ = kBlockObjects;
+    std::vector<std::unique_ptr<uint32_t[]>> slots_;
+    size_t slotCount_ = 0;
+    std::vector<std::unique_ptr<Object[]>> objects_;
+    size_t objectCount_ = 0;
   };
 
   THandle nextHandle_ = 1;

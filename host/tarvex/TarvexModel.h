@@ -90,8 +90,20 @@ class Lazy {
   std::unique_ptr<T> Value;
 };
 
-// A dimension's and a rule's records.
+// The lists and records of the kinds a board holds few of: polygons,
+// classes, manual from-tos, dimensions, rules, and pads in the per-layer
+// stack.
 struct ObjectRecords {
+  // Polygon and board outline.
+  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
+  // Class.
+  std::vector<std::string> Members;
+  // Manual from-to.
+  SparseTable<std::string, 3> ManualTexts;
+  // Pad: per layer, read in the per-layer stack.
+  PerLayer<int32_t> XSizeOnLayer;
+  PerLayer<int32_t> YSizeOnLayer;
+  PerLayer<uint8_t> ShapeOnLayer;
   // Dimension.
   std::array<int32_t, pcbabi::kDimensionRecordFields> DimensionRecord{};
   std::array<int32_t, pcbabi::kExtDimensionRecordFields> ExtDimensionRecord{};
@@ -109,27 +121,16 @@ struct ObjectRecords {
   uint8_t ConfinementLayer = 0;
 };
 
-// What an object holds that only few objects need (component, polygon, class
-// and per-layer pad lists and texts, dimension and rule records), made when
-// an object first writes it: most objects of a board are tracks, pads, texts
-// and vias, which never do. A component, the most frequent of the others,
-// makes only the lists; the records are made apart.
+// What an object holds that only few objects need, made when an object
+// first writes it: most objects of a board are tracks, pads, texts and vias,
+// which never do. Components, the most frequent of the others, make only
+// their own fields here; the other kinds' lists and records are made apart.
 struct ObjectExtras {
   // Component.
   std::string Pattern;  // at most 250 characters
   SparseTable<std::string, 7> SourceLinks;
   std::vector<THandle> Primitives;  // in the order they were added
-  // Polygon and board outline.
-  std::vector<pcbabi::TVertexRecord> Vertices;  // 501 records for polygons
-  // Class.
-  std::vector<std::string> Members;
-  // Manual from-to.
-  SparseTable<std::string, 3> ManualTexts;
-  // Pad: per layer, read in the per-layer stack.
-  PerLayer<int32_t> XSizeOnLayer;
-  PerLayer<int32_t> YSizeOnLayer;
-  PerLayer<uint8_t> ShapeOnLayer;
-  // Dimension and rule.
+  // The other kinds'.
   Lazy<ObjectRecords> Records;
 };
 
@@ -242,9 +243,11 @@ struct Object {
   const ObjectExtras& Extras() const { return Extras_.Get(); }
   ObjectExtras& Extras() { return Extras_.Get(); }
   bool HasExtras() const { return Extras_.Made(); }
-  // A dimension's or rule's records, within them.
+  // The lists and records of polygons, classes, manual from-tos, dimensions,
+  // rules and per-layer pads, within them.
   const ObjectRecords& Records() const { return Extras().Records.Get(); }
   ObjectRecords& Records() { return Extras().Records.Get(); }
+  bool HasRecords() const { return HasExtras() && Extras().Records.Made(); }
 
  private:
   Lazy<ObjectExtras> Extras_;

@@ -197,8 +197,8 @@ class SvgPicture : public hosttest::HostTest {
       o.HatchStyle = style;
       o.VertexCount = static_cast<int32_t>(mils.size());
       for (size_t i = 0; i < mils.size(); ++i) {
-        o.Extras().Vertices[i].X = mils[i].first * 10000;
-        o.Extras().Vertices[i].Y = mils[i].second * 10000;
+        o.Records().Vertices[i].X = mils[i].first * 10000;
+        o.Records().Vertices[i].Y = mils[i].second * 10000;
       }
     });
   }
@@ -468,13 +468,13 @@ TEST_F(SvgPicture, MultiLayerPadsShowTheirStackPerLayer) {
     o.X = 400 * kMil;
     o.StackMode = tarvex::kStackPerLayer;
     for (int l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
-      o.Extras().XSizeOnLayer[static_cast<size_t>(l)] = o.Extras().YSizeOnLayer[static_cast<size_t>(l)] = 50 * kMil;
-      o.Extras().ShapeOnLayer[static_cast<size_t>(l)] = tarvex::kRound;
+      o.Records().XSizeOnLayer[static_cast<size_t>(l)] = o.Records().YSizeOnLayer[static_cast<size_t>(l)] = 50 * kMil;
+      o.Records().ShapeOnLayer[static_cast<size_t>(l)] = tarvex::kRound;
     }
-    o.Extras().XSizeOnLayer[tarvex::kMidLayer1 + 1] = 70 * kMil;
-    o.Extras().YSizeOnLayer[tarvex::kMidLayer1 + 1] = 30 * kMil;
-    o.Extras().ShapeOnLayer[tarvex::kMidLayer1 + 1] = tarvex::kOctagonal;
-    o.Extras().XSizeOnLayer[tarvex::kBottomLayer] = 0;
+    o.Records().XSizeOnLayer[tarvex::kMidLayer1 + 1] = 70 * kMil;
+    o.Records().YSizeOnLayer[tarvex::kMidLayer1 + 1] = 30 * kMil;
+    o.Records().ShapeOnLayer[tarvex::kMidLayer1 + 1] = tarvex::kOctagonal;
+    o.Records().XSizeOnLayer[tarvex::kBottomLayer] = 0;
   });
   const Xml x = Picture();
   ASSERT_EQ(x.Error, "");

@@ -583,7 +583,7 @@ TEST_F(Tarvex, ClassMembers) {
   EXPECT_EQ(api.PcbApi_GetMemberFromClassAt(cls, 2, name), 1);
   EXPECT_EQ(api.PcbApi_GetMemberFromClassAt(cls, -1, name), 1);
   EXPECT_EQ(api.PcbApi_RemoveAllMembersFromClass(cls), 0);
-  EXPECT_TRUE(host.GetObject(cls)->Extras().Members.empty());
+  EXPECT_TRUE(host.GetObject(cls)->Records().Members.empty());
 }
 
 TEST_F(Tarvex, RuleScopesAndValues) {

@@ -300,14 +300,14 @@ TEST_F(TarvexTest, PadStacksOfEachMode) {
     EXPECT_EQ(back.StackMode, mode);
     if (mode == psmPerLayer) {
       for (int l = 1; l <= 32; ++l) {
-        EXPECT_EQ(o->Extras().XSizeOnLayer[l], 100000 + l);
+        EXPECT_EQ(o->Records().XSizeOnLayer[l], 100000 + l);
         EXPECT_EQ(back.XSizeOnLayer[l], 100000 + l);
         EXPECT_EQ(back.YSizeOnLayer[l], 200000 + l);
         EXPECT_EQ(back.ShapeOnLayer[l], 1 + l % 3);
       }
     } else {
       // Nothing per layer crossed: the host keeps its own, the fresh read none.
-      EXPECT_NE(o->Extras().XSizeOnLayer[1], 100001);
+      EXPECT_NE(o->Records().XSizeOnLayer[1], 100001);
       EXPECT_EQ(back.XSizeOnLayer[1], 0);
     }
   }
@@ -321,7 +321,7 @@ TEST_F(TarvexTest, ClassMembersAreReadAndWritten) {
   cls.Name = "Connectors";
   cls.Members = {"J1", "J2"};
   EXPECT_EQ(cls.Exchange(qdWrite), 0);
-  EXPECT_EQ(host_->GetObject(h)->Extras().Members, (std::vector<std::string>{"J1", "J2"}));
+  EXPECT_EQ(host_->GetObject(h)->Records().Members, (std::vector<std::string>{"J1", "J2"}));
   cls.Members = {"J3"};
   cls.Exchange(qdWrite);
   TPCBObjectClass back(h);
@@ -331,7 +331,7 @@ TEST_F(TarvexTest, ClassMembersAreReadAndWritten) {
   EXPECT_EQ(back.MemberKind, ckComponent);
   cls.Members.clear();
   cls.Exchange(qdWrite);
-  EXPECT_TRUE(host_->GetObject(h)->Extras().Members.empty());
+  EXPECT_TRUE(host_->GetObject(h)->Records().Members.empty());
 }
 
 TEST_F(TarvexTest, RuleScopesAreReadAndWritten) {

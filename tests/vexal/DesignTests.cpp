@@ -275,7 +275,7 @@ TEST_F(Design, TheExampleBoardImportsWhole) {
   const auto classes = ObjectsOf(board, tarvex::kClass);
   ASSERT_FALSE(classes.empty());
   EXPECT_EQ(classes.back()->Name, "RCCRESISTORS");
-  EXPECT_EQ(classes.back()->Extras().Members, (std::vector<std::string>{"R1", "R2"}));
+  EXPECT_EQ(classes.back()->Records().Members, (std::vector<std::string>{"R1", "R2"}));
   EXPECT_FALSE(ReportLines("small-board.pcb").empty());
   for (const auto& l : ReportLines("small-board.pcb")) EXPECT_EQ(l.rfind("Skipping Token", 0), std::string::npos) << l;
 }

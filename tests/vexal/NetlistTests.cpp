@@ -184,9 +184,9 @@ TEST(Netlist, ANetClassPassesItsMembersByNameAsListedDuplicatesIncluded) {
   ASSERT_EQ(classes.size(), 2u);
   EXPECT_EQ(classes[0]->Name, "Sig");
   EXPECT_EQ(classes[0]->MemberKind, 0);  // ckNet
-  EXPECT_EQ(classes[0]->Extras().Members, (std::vector<std::string>{"A", "B", "A", "NoSuchNet"}));
+  EXPECT_EQ(classes[0]->Records().Members, (std::vector<std::string>{"A", "B", "A", "NoSuchNet"}));
   EXPECT_EQ(classes[1]->Name, "Empty");
-  EXPECT_TRUE(classes[1]->Extras().Members.empty());
+  EXPECT_TRUE(classes[1]->Records().Members.empty());
 }
 
 TEST(Netlist, AThirdClassOfAPairIsOneCountedWarningAndTheNetlistReadsOn) {

@@ -39,9 +39,9 @@ const std::vector<std::pair<int, int>> kSquare{{0, 0}, {100, 0}, {100, 50}, {0, 
 // The first n vertex records of a polygon as points.
 std::vector<std::pair<int32_t, int32_t>> VertexPoints(const tarvex::Object& polygon, size_t n) {
   std::vector<std::pair<int32_t, int32_t>> points;
-  for (size_t i = 0; i < n && i < polygon.Extras().Vertices.size(); ++i) {
+  for (size_t i = 0; i < n && i < polygon.Records().Vertices.size(); ++i) {
     // Copies: the records are packed, their fields may not be bound to references.
-    const int32_t x = polygon.Extras().Vertices[i].X, y = polygon.Extras().Vertices[i].Y;
+    const int32_t x = polygon.Records().Vertices[i].X, y = polygon.Records().Vertices[i].Y;
     points.emplace_back(x, y);
   }
   return points;
@@ -144,7 +144,7 @@ TEST(Pours, TheOutlineWritesOneRecordPerPointAndClosesWithTheFirst) {
   auto expected = InMil(kSquare);
   expected.push_back(expected.front());
   EXPECT_EQ(VertexPoints(p, 5), expected);
-  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(int{p.Extras().Vertices[i].Kind}, 0) << i;
+  for (size_t i = 0; i < 5; ++i) EXPECT_EQ(int{p.Records().Vertices[i].Kind}, 0) << i;
   // The records after the closing one stay as the host had them.
   EXPECT_EQ(VertexPoints(p, 6).back(), std::make_pair(0, 0));
   EXPECT_EQ(p.TrackWidth, Mil(12));
@@ -290,7 +290,7 @@ TEST(Polygons, AnOutlineOfMoreThan500PointsKeepsTheFirst500AndTheReportSaysWhatW
     const auto polygons = ObjectsOf(board, tarvex::kPolygon);
     ASSERT_EQ(polygons.size(), 1u);
     const tarvex::Object& p = *polygons[0];
-    ASSERT_EQ(p.Extras().Vertices.size(), 501u);
+    ASSERT_EQ(p.Records().Vertices.size(), 501u);
     EXPECT_EQ(p.VertexCount, 500);
     const auto unit = [&](int v) { return c.Units == "mm" ? Mm(v) : c.Units == "in" ? Mil(v) * 1000 : Mil(v); };
     EXPECT_EQ(VertexAt(p, 499), std::make_pair(unit(3 + 499 % 200), unit(499 % 7)));
@@ -466,7 +466,7 @@ TEST(Rooms, ARoomBecomesARoomRuleForItsClassConfinedToItsOutlineOnItsSide) {
       ASSERT_EQ(classes.size(), 1u);
       EXPECT_EQ(classes[0]->Name, c.ClassName);
       EXPECT_EQ(classes[0]->MemberKind, 1);  // ckComponent
-      EXPECT_EQ(classes[0]->Extras().Members, c.Members);
+      EXPECT_EQ(classes[0]->Records().Members, c.Members);
     }
     EXPECT_EQ(SkipWarnings(ReportLines()), 0);
   }

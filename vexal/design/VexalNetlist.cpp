@@ -1,5 +1,6 @@
 #include "vexal/design/VexalNetlist.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -248,7 +249,7 @@ std::unique_ptr<TVexalObject> MakeVexalNetlist(const TVexalObject* creator) {
 }
 
 void TVexalNetlist::Parse() {
-  FirstInstance.clear();
+  InstancesByName.clear();
   Indexed = false;
   TieNets.clear();
   TieNetsIndexed = false;
@@ -323,11 +324,19 @@ void TVexalNetlist::AssignPadsToNets() {
 
 const TVexalCompInst* TVexalNetlist::FindCompInst(std::string_view designator) const {
   if (!Indexed) {
-    for (const auto& [name, instance] : CompInsts) FirstInstance.emplace(UpperAscii(name), instance.get());
+    InstancesByName.reserve(CompInsts.size());
+    for (const auto& entry : CompInsts) InstancesByName.push_back(entry.second.get());
+    std::stable_sort(InstancesByName.begin(), InstancesByName.end(),
+                     [](const TVexalCompInst* a, const TVexalCompInst* b) {
+                       return BeforeIgnoringCase(a->Name, b->Name);
+                     });
     Indexed = true;
   }
-  const auto found = FirstInstance.find(UpperAscii(designator));
-  return found == FirstInstance.end() ? nullptr : found->second;
+  const auto found = std::lower_bound(
+      InstancesByName.begin(), InstancesByName.end(), designator,
+      [](const TVexalCompInst* a, std::string_view name) { return BeforeIgnoringCase(a->Name, name); });
+  return found != InstancesByName.end() && SameTextIgnoringCase((*found)->Name, designator) ? *found
+                                                                                            : nullptr;
 }
 
 std::string TVexalNetlist::CompRefOf(std::string_view designator) const {

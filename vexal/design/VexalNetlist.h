@@ -142,9 +142,10 @@ class TVexalNetlist : public TVexalObject {
   const TVexalCompInst* FindCompInst(std::string_view designator) const;
   void AddHoleToHoleRule(const TVexalAttr& attribute);
 
-  // The first instance of each name (upper-cased a to z), made on the first
-  // question once the section has been read; parsing again forgets it.
-  mutable std::unordered_map<std::string, const TVexalCompInst*> FirstInstance;
+  // The instances sorted by name (letters a to z in any case), those of one
+  // name in file order, made on the first question once the section has been
+  // read; parsing again forgets it.
+  mutable std::vector<const TVexalCompInst*> InstancesByName;
   mutable bool Indexed = false;
 
   // The nets of each "TieNet" value (upper-cased a to z), in file order; made

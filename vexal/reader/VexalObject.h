@@ -141,22 +141,24 @@ class TVexalObject {
   uint8_t LayerOf() const { return Layer; }
 
   // ---- Shared state of the import ---------------------------------------------
+  // (Largest first, so that no padding lies between them: a large file makes
+  // a million objects.)
 
   TVexalParser* Parser = nullptr;    // not owned
   TReportManager* Report = nullptr;  // not owned; none: nothing is recorded
-  uint8_t FileUnits = kUnitsMils;
-  uint8_t Layer = 0;                 // host layer id of the made object
+  TVexalLibrary* Library = nullptr;  // not owned (the root owns the sections)
+  TVexalNetlist* Netlist = nullptr;  // not owned
   THandle Container = 0;             // where Translate adds the made object
   THandle Net = 0;                   // net the made object joins, or 0
   THandle HostObject = 0;            // the host object Translate made, or 0
-  bool InSchematic = false;
-  int32_t Depth = 0;                 // bracket depth of the running parse loop
-  TVexalLibrary* Library = nullptr;  // not owned (the root owns the sections)
-  TVexalNetlist* Netlist = nullptr;  // not owned
   THandle Board = 0;                 // the target board, or 0
+  int32_t Depth = 0;                 // bracket depth of the running parse loop
   // How many objects stand above this one: 0 without a creator, the
   // creator's plus 1 otherwise (see kMaxObjectNesting).
   int32_t Nesting = 0;
+  uint8_t FileUnits = kUnitsMils;
+  uint8_t Layer = 0;                 // host layer id of the made object
+  bool InSchematic = false;
 
  protected:
   // The generic parse loop. The creator has consumed the group's open bracket
@@ -219,3 +221,6 @@ int32_t CoordTextToUnits(std::string_view text, uint8_t units);
 // Whether two texts are equal when the letters a to z are compared without
 // regard to case.
 bool SameTextIgnoringCase(std::string_view a, std::string_view b);
+// Whether a comes before b with letters a to z read as capitals (an order
+// in which the texts SameTextIgnoringCase calls equal stand together).
+bool BeforeIgnoringCase(std::string_view a, std::string_view b);
