@@ -127,7 +127,7 @@ struct ObjectRecords {
 // their own fields here; the other kinds' lists and records are made apart.
 struct ObjectExtras {
   // Component.
-  std::string Pattern;  // at most 250 characters
+  SmallString Pattern;  // at most 250 characters
   SparseTable<std::string, 7> SourceLinks;
   std::vector<THandle> Primitives;  // in the order they were added
   // The other kinds'.
