@@ -43,15 +43,16 @@ inline std::string FromShortString(const uint8_t* src, size_t capacity = kShortS
 // A 256-byte buffer that holds one short string. Every string field handed to
 // the host uses one, whatever the field's capacity, so a host that writes a
 // full 255-character string never writes past it; the text read back is cut
-// to the field's capacity.
+// to the field's capacity. Only the length byte and the text are written:
+// a board record passes hundreds of these, and clearing the rest of each
+// buffer was most of the cost of passing them.
 class ShortString {
  public:
-  ShortString() = default;
+  ShortString() { Bytes[0] = 0; }
   explicit ShortString(std::string_view text, size_t capacity = kShortStringMax) {
     Assign(text, capacity);
   }
   void Assign(std::string_view text, size_t capacity = kShortStringMax) {
-    Bytes.fill(0);
     ToShortString(text, Bytes.data(), capacity);
   }
   std::string Text(size_t capacity = kShortStringMax) const {
@@ -60,7 +61,7 @@ class ShortString {
   uint8_t* Data() { return Bytes.data(); }
   const uint8_t* Data() const { return Bytes.data(); }
 
-  std::array<uint8_t, kShortStringBytes> Bytes{};
+  std::array<uint8_t, kShortStringBytes> Bytes;
 };
 
 }  // namespace hostapi
