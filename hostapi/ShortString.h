@@ -43,12 +43,13 @@ inline std::string FromShortString(const uint8_t* src, size_t capacity = kShortS
 // A 256-byte buffer that holds one short string. Every string field handed to
 // the host uses one, whatever the field's capacity, so a host that writes a
 // full 255-character string never writes past it; the text read back is cut
-// to the field's capacity. Only the length byte and the text are written:
-// a board record passes hundreds of these, and clearing the rest of each
-// buffer was most of the cost of passing them.
+// to the field's capacity. A buffer made with a text holds only its length
+// byte and the text: a board record passes hundreds of these, and clearing
+// the rest of each buffer was most of the cost of passing them. An empty
+// buffer, for the host to fill, is cleared.
 class ShortString {
  public:
-  ShortString() { Bytes[0] = 0; }
+  ShortString() : Bytes{} {}  // a buffer for the host to fill: empty and clear
   explicit ShortString(std::string_view text, size_t capacity = kShortStringMax) {
     Assign(text, capacity);
   }

@@ -113,9 +113,8 @@ class Model final : public ITarvexHost {
   bool Bounds(const Object& object, double& x1, double& y1, double& x2, double& y2, int depth) const;
 
   // Every object by its handle. Handles are given out in increasing order
-  // and never reused, so the objects since the last Reset stand in a vector
-  // indexed by handle - first_: a lookup costs one index.
-  // The objects by handle. They stand in blocks of kBlock, made as the board
+  // and never reused, so the slot of a handle is handle - first_ (first_ is
+  // the first handle since the last Reset). The objects by handle. They stand in blocks of kBlock, made as the board
   // grows and never moved, so that an object costs its own size and a slot
   // of four bytes (its place in the blocks plus one; 0 for the handles of
   // documents and iterators). The slots stand in blocks too, so that a

@@ -41,8 +41,8 @@ class SmallString {
   ~SmallString() { Free(); }
 
   SmallString& assign(std::string_view s) {
-    if (IsHeap() && s.size() <= HeapSize()) {
-      // Reuse the block; s may lie in it.
+    if (IsHeap() && s.size() > kInline && s.size() <= HeapSize()) {
+      // Reuse the block; s may lie in it. A short text goes back in place.
       char* p = HeapData();
       if (!s.empty()) std::memmove(p, s.data(), s.size());
       p[s.size()] = '\0';

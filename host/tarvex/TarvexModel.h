@@ -139,8 +139,8 @@ struct ObjectExtras {
 // kind all its life, so the kinds' own plain fields share one place (the
 // union below; the others read as whatever the object's kind left there),
 // and what few objects need stands in ObjectExtras, made when first written.
-// The fields stand largest first, so that no padding lies between them: a
-// large board's objects stay small, 160 bytes each.
+// The fields are grouped by size, so that little padding lies between them:
+// a large board's objects stay small, 152 bytes each.
 struct Object {
   Object() = default;
   // An object lives in the host's table and is never copied.
@@ -253,7 +253,7 @@ struct Object {
   Lazy<ObjectExtras> Extras_;
 };
 
-static_assert(sizeof(Object) <= 160, "a host object stays small: a large board holds millions");
+static_assert(sizeof(Object) <= 152, "a host object stays small: a large board holds millions");
 
 // One layer of a board.
 struct LayerState {

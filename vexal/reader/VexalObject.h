@@ -141,7 +141,7 @@ class TVexalObject {
   uint8_t LayerOf() const { return Layer; }
 
   // ---- Shared state of the import ---------------------------------------------
-  // (Largest first, so that no padding lies between them: a large file makes
+  // (Largest first, so that little padding lies between them: a large file makes
   // a million objects.)
 
   TVexalParser* Parser = nullptr;    // not owned
