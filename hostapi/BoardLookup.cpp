@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <string>
-#include <unordered_map>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "hostapi/HostPcbApi.h"
@@ -56,11 +57,77 @@ bool PadName(THandle pad, std::string& name) {
   return true;
 }
 
+// Keys to values: the entries in the order they were made, and a table of
+// slots (open addressing, linear probing) that holds each entry's place and
+// 32 bits of its key's hash. A lookup reads one slot and the entry it names,
+// where a table of nodes chains through allocations made one by one: a board
+// of 100 000 nets and components spends its lookups on the memory rather
+// than on the comparisons. Entries are never removed.
+template <class Key, class Value>
+class TFlatIndex {
+ public:
+  template <class K>
+  Value* Find(const K& key) {
+    if (Slots.empty()) return nullptr;
+    const uint32_t hash = Hash(key);
+    for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const uint64_t slot = Slots[i];
+      if (slot == 0) return nullptr;
+      auto& entry = Entries[static_cast<uint32_t>(slot) - 1];
+      if (static_cast<uint32_t>(slot >> 32) == hash && entry.first == key) return &entry.second;
+    }
+  }
+  // The value of `key`, made (value-initialised) when the key is new, and
+  // whether it was made.
+  template <class K>
+  std::pair<Value*, bool> Emplace(const K& key) {
+    if ((Entries.size() + 1) * 2 > Slots.size()) Grow();
+    const uint32_t hash = Hash(key);
+    for (size_t i = hash & Mask();; i = (i + 1) & Mask()) {
+      const uint64_t slot = Slots[i];
+      if (slot == 0) {
+        Entries.emplace_back(Key(key), Value{});
+        Slots[i] = (uint64_t{hash} << 32) | Entries.size();
+        return {&Entries.back().second, true};
+      }
+      auto& entry = Entries[static_cast<uint32_t>(slot) - 1];
+      if (static_cast<uint32_t>(slot >> 32) == hash && entry.first == key) return {&entry.second, false};
+    }
+  }
+
+ private:
+  static uint32_t Hash(std::string_view text) {
+    return static_cast<uint32_t>(std::hash<std::string_view>{}(text));
+  }
+  static uint32_t Hash(THandle handle) {
+    // Handles come in runs; mixed, so that a run does not fill a run of slots.
+    uint32_t x = handle;
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    return x ^ (x >> 16);
+  }
+  size_t Mask() const { return Slots.size() - 1; }
+  void Grow() {
+    Slots.assign(Slots.empty() ? 64 : Slots.size() * 2, 0);
+    for (size_t n = 0; n < Entries.size(); ++n) {
+      const uint32_t hash = Hash(Entries[n].first);
+      size_t i = hash & Mask();
+      while (Slots[i] != 0) i = (i + 1) & Mask();
+      Slots[i] = (uint64_t{hash} << 32) | (n + 1);
+    }
+  }
+
+  std::vector<std::pair<Key, Value>> Entries;
+  std::vector<uint64_t> Slots;  // 0: free; else hash << 32 | place + 1
+};
+
 // The first net of each name on one board.
 struct TNetIndex {
   bool Valid = false;
   THandle Board = 0;
-  std::unordered_map<std::string, THandle> First;
+  TFlatIndex<std::string, THandle> First;
 };
 
 // A pad of a component and its name.
@@ -69,15 +136,21 @@ struct TNamedPad {
   THandle Pad = 0;
 };
 
-// The components of each designator on one board in the host's order, and,
-// for each component as it is first asked about, its pads sorted by name,
-// those of one name in the host's order. (A list, not a table per component:
-// a large board has hundreds of thousands of components of a few pads each.)
+// A component's pads sorted by name, those of one name in the host's order
+// (a list, not a table per component: a large board has hundreds of
+// thousands of components of a few pads each), once they have been read.
+struct TComponentPads {
+  bool Read = false;
+  std::vector<TNamedPad> Pads;
+};
+
+// The components of each designator on one board in the host's order, and
+// the pads of each component as it is first asked about.
 struct TPadIndex {
   bool Valid = false;
   THandle Board = 0;
-  std::unordered_map<std::string, std::vector<THandle>> Components;
-  std::unordered_map<THandle, std::vector<TNamedPad>> PadsOf;
+  TFlatIndex<std::string, std::vector<THandle>> Components;
+  TFlatIndex<THandle, TComponentPads> PadsOf;
 };
 
 TNetIndex Nets;
@@ -88,7 +161,10 @@ void BuildNetIndex(THandle board) {
   TWalk walk(board, okNet);
   std::string name;
   for (THandle net = walk.First(); net != 0; net = walk.Next())
-    if (NetName(net, name)) Nets.First.emplace(name, net);  // keeps the first
+    if (NetName(net, name)) {
+      const auto [first, added] = Nets.First.Emplace(name);
+      if (added) *first = net;  // keeps the first
+    }
   Nets.Board = board;
   Nets.Valid = true;
 }
@@ -98,7 +174,7 @@ void BuildPadIndex(THandle board) {
   TWalk walk(board, okComponent);
   std::string designator;
   for (THandle component = walk.First(); component != 0; component = walk.Next())
-    if (DesignatorOf(component, designator)) Pads.Components[designator].push_back(component);
+    if (DesignatorOf(component, designator)) Pads.Components.Emplace(designator).first->push_back(component);
   Pads.Board = board;
   Pads.Valid = true;
 }
@@ -106,9 +182,11 @@ void BuildPadIndex(THandle board) {
 bool NameBefore(const TNamedPad& a, const TNamedPad& b) { return a.Name < b.Name; }
 
 const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
-  auto [entry, added] = Pads.PadsOf.try_emplace(component);
-  std::vector<TNamedPad>& pads = entry->second;
-  if (!added) return pads;
+  TComponentPads& entry = *Pads.PadsOf.Emplace(component).first;
+  std::vector<TNamedPad>& pads = entry.Pads;
+  if (entry.Read) return pads;
+  entry.Read = true;
+  pads.clear();
   TWalk walk(component, okPad);
   std::string name;
   for (THandle pad = walk.First(); pad != 0; pad = walk.Next())
@@ -150,17 +228,17 @@ THandle WalkFirstComponentPad(THandle board, std::string_view designator, std::s
 THandle FirstNetNamed(THandle board, std::string_view name) {
   if (board == 0) return 0;
   if (!Nets.Valid || Nets.Board != board) BuildNetIndex(board);
-  const auto found = Nets.First.find(std::string(name));
-  return found == Nets.First.end() ? 0 : found->second;
+  const THandle* found = Nets.First.Find(name);
+  return found ? *found : 0;
 }
 
 THandle FirstComponentPad(THandle board, std::string_view designator, std::string_view pin) {
   if (board == 0) return 0;
   if (!Pads.Valid || Pads.Board != board) BuildPadIndex(board);
-  const auto components = Pads.Components.find(std::string(designator));
-  if (components == Pads.Components.end()) return 0;
+  const std::vector<THandle>* components = Pads.Components.Find(designator);
+  if (!components) return 0;
   const std::string pinName(pin);
-  for (const THandle component : components->second)
+  for (const THandle component : *components)
     if (const THandle pad = FirstPadNamed(PadsOfComponent(component), pinName)) return pad;
   return 0;
 }
@@ -183,7 +261,8 @@ void NoteContainerChange(THandle container, THandle object) {
   }
   // A primitive joining or leaving a component already asked about; a pad
   // joining a net changes nothing here.
-  if (Pads.Valid) Pads.PadsOf.erase(container);
+  if (Pads.Valid)
+    if (TComponentPads* pads = Pads.PadsOf.Find(container)) pads->Read = false;
 }
 
 void NoteRecordWrite(bool isNet) {
