@@ -350,6 +350,28 @@ TEST_F(Lookups, TheIndexAnswersAsAWalkWithDuplicateNamesAndDesignators) {
   EXPECT_EQ(Host().LiveIterators(), 0);
 }
 
+// Enough names that the index grows several times while it is built, each
+// name twice, and questions for names that are not there.
+TEST_F(Lookups, ALargeBoardIsAnsweredAsAWalkWithEveryDuplicate) {
+  std::vector<tarvex::THandle> firstNet, firstComponent;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < 300; ++i) {
+      const tarvex::THandle net = Net("N" + std::to_string(i));
+      const tarvex::THandle component = Component("U" + std::to_string(i), {"1", "2", std::to_string(i)});
+      if (round == 0) firstNet.push_back(net), firstComponent.push_back(component);
+    }
+  for (int i = 0; i < 300; i += 7) {
+    const std::string n = std::to_string(i);
+    EXPECT_EQ(hostapi::FirstNetNamed(Board, "N" + n), firstNet[static_cast<size_t>(i)]);
+    EXPECT_EQ(hostapi::FirstComponentPad(Board, "U" + n, n),
+              hostapi::WalkFirstComponentPad(Board, "U" + n, n));
+    EXPECT_EQ(hostapi::FirstComponentPad(Board, "U" + n, "2"),
+              Host().GetObject(firstComponent[static_cast<size_t>(i)])->Extras().Primitives[1]);
+    EXPECT_EQ(hostapi::FirstNetNamed(Board, "M" + n), 0u);
+    EXPECT_EQ(hostapi::FirstComponentPad(Board, "V" + n, "1"), 0u);
+  }
+}
+
 TEST_F(Lookups, ChangesThroughTheBindingAreSeenAtTheNextQuestion) {
   Net("A");
   const tarvex::THandle u1 = Component("U1", {"2"});
