@@ -49,6 +49,24 @@ std::string UnitsAsMils(int32_t units) {
 
 namespace {
 
+// A key of a member: one of the writer's own names, whose length is known
+// where it is written (the document has millions of keys), or none (an
+// element of an array).
+class Key {
+ public:
+  constexpr Key(std::nullptr_t) {}  // NOLINT: none, as a null name
+  template <size_t N>
+  constexpr Key(const char (&text)[N]) : text_(text), length_(N - 1) {}  // NOLINT
+  explicit Key(std::string_view text) : text_(text.data()), length_(text.size()) {}
+  bool None() const { return text_ == nullptr; }
+  const char* Text() const { return text_; }
+  size_t Length() const { return length_; }
+
+ private:
+  const char* text_ = nullptr;
+  size_t length_ = 0;
+};
+
 // A small JSON writer: objects and arrays with two-space indentation.
 class Json {
  public:
@@ -69,26 +87,26 @@ class Json {
     HandOn();
   }
 
-  void BeginObject(const char* key = nullptr) { Open(key, '{'); }
+  void BeginObject(Key key = nullptr) { Open(key, '{'); }
   void EndObject() { Close('}'); }
-  void BeginArray(const char* key = nullptr) { Open(key, '['); }
+  void BeginArray(Key key = nullptr) { Open(key, '['); }
   void EndArray() { Close(']'); }
 
-  void Int(const char* key, int64_t value) {
+  void Int(Key key, int64_t value) {
     Prefix(key);
     char* at = Room(24);
     used_ += static_cast<size_t>(std::to_chars(at, at + 24, value).ptr - at);
     Spill();
   }
-  void Bool(const char* key, bool value) { Value(key, value ? "true" : "false"); }
-  void Null(const char* key) { Value(key, "null"); }
-  void Real(const char* key, double value) {
+  void Bool(Key key, bool value) { Value(key, value ? "true" : "false"); }
+  void Null(Key key) { Value(key, "null"); }
+  void Real(Key key, double value) {
     if (!std::isfinite(value)) return Null(key);
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
     Value(key, std::string_view(buffer, static_cast<size_t>(r.ptr - buffer)));
   }
-  void String(const char* key, std::string_view value) {
+  void String(Key key, std::string_view value) {
     // Plain ASCII without anything to escape, the usual text, is written as it is.
     if (std::all_of(value.begin(), value.end(), [](char c) {
           const auto u = static_cast<unsigned char>(c);
@@ -107,22 +125,22 @@ class Json {
   }
   // A name of the file system: kept when it is UTF-8, else read in the code
   // page like the document's texts.
-  void FileName(const char* key, const std::string& value) {
+  void FileName(Key key, const std::string& value) {
     Value(key, QuoteUtf8(NameToUtf8(value, page_)));
   }
   // A length: host units under the key, mils under key + "Mil".
-  void Length(const char* key, int32_t units) {
+  void Length(Key key, int32_t units) {
     Int(key, units);
     char milKey[64];
-    const size_t length = std::min<size_t>(std::strlen(key), sizeof milKey - 4);
-    std::memcpy(milKey, key, length);
-    std::memcpy(milKey + length, "Mil", 4);
-    Prefix(milKey);
+    const size_t length = std::min<size_t>(key.Length(), sizeof milKey - 4);
+    std::memcpy(milKey, key.Text(), length);
+    std::memcpy(milKey + length, "Mil", 3);
+    Prefix(Key(std::string_view(milKey, length + 3)));
     char* at = Room(24);
     used_ += static_cast<size_t>(WriteUnitsAsMils(at, units) - at);
     Spill();
   }
-  void Layer(const char* key, int layer) {
+  void Layer(Key key, int layer) {
     BeginObject(key);
     Int("id", layer);
     // The names of the layers, asked of the host once each.
@@ -136,7 +154,7 @@ class Json {
     EndObject();
   }
   template <class T, size_t N>
-  void IntArray(const char* key, const std::array<T, N>& values, size_t from = 0) {
+  void IntArray(Key key, const std::array<T, N>& values, size_t from = 0) {
     BeginArray(key);
     for (size_t i = from; i < N; ++i) Int(nullptr, values[i]);
     EndArray();
@@ -179,28 +197,28 @@ class Json {
   }
   // The separator, line end, indentation and key. Keys are the writer's
   // own ASCII names: nothing to convert or escape.
-  void Prefix(const char* key) {
-    const size_t length = key ? std::strlen(key) : 0;
+  void Prefix(Key key) {
+    const size_t length = key.Length();
     const size_t indent = first_.size() * 2;
-    char* at = Room(2 + indent + length + 4);
+    char* at = Room(2 + std::max(indent, kIndentRun) + length + 4);
     char* const start = at;
     if (!first_.empty()) {
       if (!first_.back()) *at++ = ',';
       first_.back() = false;
       *at++ = '\n';
-      std::memset(at, ' ', indent);
+      Indent(at, indent);
       at += indent;
     }
-    if (key) {
+    if (!key.None()) {
       *at++ = '"';
-      std::memcpy(at, key, length);
+      std::memcpy(at, key.Text(), length);
       at += length;
       std::memcpy(at, "\": ", 3);
       at += 3;
     }
     used_ += static_cast<size_t>(at - start);
   }
-  void Value(const char* key, std::string_view text) {
+  void Value(Key key, std::string_view text) {
     Prefix(key);
     Append(text);
     Spill();
@@ -214,7 +232,16 @@ class Json {
     used_ = 0;
   }
   static constexpr size_t kPiece = size_t{1} << 20;
-  void Open(const char* key, char bracket) {
+  // Indentation of up to kIndentRun spaces is copied as one run of that
+  // length (the room for it is taken), which is quicker than a copy of the
+  // exact length on every line; deeper lines take the exact length.
+  static constexpr size_t kIndentRun = 32;
+  static void Indent(char* at, size_t indent) {
+    static constexpr char kSpaces[kIndentRun + 1] = "                                ";
+    if (indent <= kIndentRun) std::memcpy(at, kSpaces, kIndentRun);
+    else std::memset(at, ' ', indent);
+  }
+  void Open(Key key, char bracket) {
     Prefix(key);
     *Room(1) = bracket;
     ++used_;
@@ -225,9 +252,9 @@ class Json {
     first_.pop_back();
     if (!empty) {
       const size_t indent = first_.size() * 2;
-      char* at = Room(1 + indent);
+      char* at = Room(1 + std::max(indent, kIndentRun));
       *at = '\n';
-      std::memset(at + 1, ' ', indent);
+      Indent(at + 1, indent);
       used_ += 1 + indent;
     }
     *Room(1) = bracket;
@@ -274,7 +301,7 @@ std::string EventName(int64_t code) {
   }
 }
 
-void WriteHandle(Json& j, const char* key, THandle handle) {
+void WriteHandle(Json& j, Key key, THandle handle) {
   if (handle) j.Int(key, handle);
   else j.Null(key);
 }
@@ -310,7 +337,7 @@ void WriteCommon(Json& j, const Object& o) {
 }
 
 void WritePadLayers(Json& j, const Object& o) {
-  const auto triple = [&](const char* key, int32_t x, int32_t y, uint8_t shape) {
+  const auto triple = [&](Key key, int32_t x, int32_t y, uint8_t shape) {
     j.BeginObject(key);
     j.Length("xSize", x);
     j.Length("ySize", y);
@@ -651,7 +678,7 @@ void WriteBoard(Json& j, const Document& d) {
   j.IntArray("changeOrder", d.ChangeOrderOptions);
   j.EndObject();
   j.BeginObject("externalDielectrics");
-  const auto dielectric = [&](const char* key, const tarvex::Dielectric& e) {
+  const auto dielectric = [&](Key key, const tarvex::Dielectric& e) {
     j.BeginObject(key);
     j.String("material", e.Material);
     j.Int("type", e.Type);
@@ -727,7 +754,7 @@ void WriteDocument(Json& j, const ITarvexHost& host, THandle board) {
     j.EndArray();
   }
   j.BeginObject("counts");
-  for (const auto& [kind, count] : CountObjects(host, board)) j.Int(kind.c_str(), count);
+  for (const auto& [kind, count] : CountObjects(host, board)) j.Int(Key(kind), count);
   j.EndObject();
   j.BeginObject("log");
   j.BeginArray("progress");
