@@ -9,11 +9,14 @@
 // handle that is not of the record's kind, or a null address answers 1 and
 // changes nothing.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "host/tarvex/Model.h"
 #include "hostapi/PcbApiAbi.h"
@@ -51,11 +54,14 @@ int32_t Guard(F&& body) {
   }
 }
 
-std::string ReadShort(const uint8_t* s, int capacity) {
+// The text of a short string, cut to `capacity`; empty for none.
+std::string_view ShortText(const uint8_t* s, int capacity) {
   if (!s) return {};
   const int n = std::min<int>(s[0], capacity);
-  return std::string(reinterpret_cast<const char*>(s + 1), static_cast<size_t>(n));
+  return {reinterpret_cast<const char*>(s + 1), static_cast<size_t>(n)};
 }
+
+std::string ReadShort(const uint8_t* s, int capacity) { return std::string(ShortText(s, capacity)); }
 
 void WriteShort(uint8_t* s, std::string_view text, int capacity) {
   const size_t n = std::min(text.size(), static_cast<size_t>(capacity));
@@ -74,12 +80,8 @@ struct Transfer {
   }
   template <class S>  // std::string or SmallString
   void Text(uint8_t* p, S& field, int capacity) const {
-    if (read) {
-      WriteShort(p, field, capacity);
-    } else {
-      const int n = std::min<int>(p[0], capacity);
-      field.assign(reinterpret_cast<const char*>(p + 1), static_cast<size_t>(n));
-    }
+    if (read) WriteShort(p, field, capacity);
+    else field.assign(ShortText(p, capacity));
   }
 };
 
@@ -451,8 +453,9 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     const Transfer t(direction);
     // At most 500 vertices and the closing record fit the 501 records.
     if (!t.read && (*vertexCount < 0 || *vertexCount > pcbabi::kVertexRecords - 1)) return kFail;
-    if (o->Records().Vertices.size() != static_cast<size_t>(pcbabi::kVertexRecords))
-      o->Records().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
+    std::vector<pcbabi::TVertexRecord>& records = o->Records().Vertices;
+    if (records.size() != static_cast<size_t>(pcbabi::kVertexRecords))
+      records.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
     t(flags, o->Flags);
     t(extraWord, o->ExtraWord);
     t(layer, o->Layer);
@@ -469,8 +472,8 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryPolygon(
     t(onInternalPlane, o->OnInternalPlane);
     t(vertexCount, o->VertexCount);
     const size_t bytes = sizeof(pcbabi::TVertexRecord) * pcbabi::kVertexRecords;
-    if (t.read) std::memcpy(static_cast<void*>(vertices), o->Records().Vertices.data(), bytes);
-    else std::memcpy(o->Records().Vertices.data(), static_cast<const void*>(vertices), bytes);
+    if (t.read) std::memcpy(static_cast<void*>(vertices), records.data(), bytes);
+    else std::memcpy(records.data(), static_cast<const void*>(vertices), bytes);
     return kOk;
   });
 }
@@ -706,10 +709,11 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_References_At(uint8_t direction, uint32_t 
     const Transfer t(direction);
     const size_t i = static_cast<size_t>(index);
     // Writing at the end of the list appends a reference.
-    if (i > o->Records().References.size() || (t.read && i == o->Records().References.size())) return kFail;
-    if (i == o->Records().References.size()) o->Records().References.push_back({});
+    std::vector<std::array<int32_t, 4>>& references = o->Records().References;
+    if (i > references.size() || (t.read && i == references.size())) return kFail;
+    if (i == references.size()) references.push_back({});
     int32_t* values[4] = {v1, v2, v3, v4};
-    for (size_t k = 0; k < 4; ++k) t(values[k], o->Records().References[i][k]);
+    for (size_t k = 0; k < 4; ++k) t(values[k], references[i][k]);
     return kOk;
   });
 }

@@ -325,15 +325,17 @@ void Model::InitObject(Object& o) {
       o.OnInternalPlane = d.PolygonOnInternalPlane;
       o.Records().Vertices.assign(pcbabi::kVertexRecords, pcbabi::TVertexRecord{});
       break;
-    case kRule:
-      o.Records().ClearanceGap = d.ClearanceGap;
-      o.Records().Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
-      o.Records().MaxLength = d.MaxLength;
-      o.Records().MinLength = d.MinLength;
-      o.Records().ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
+    case kRule: {
+      ObjectRecords& r = o.Records();
+      r.ClearanceGap = d.ClearanceGap;
+      r.Widths = {d.RuleWidth, d.RuleWidth, d.RuleWidth};
+      r.MaxLength = d.MaxLength;
+      r.MinLength = d.MinLength;
+      r.ViaStyle = {d.RuleViaHoleSize, d.RuleViaHoleSize, d.RuleViaHoleSize,
                     d.RuleViaSize, d.RuleViaSize, d.RuleViaSize};
-      o.Records().ConfinementLayer = kTopLayer;
+      r.ConfinementLayer = kTopLayer;
       break;
+    }
     default:
       break;
   }
@@ -395,11 +397,11 @@ int32_t Model::AddToContainer(THandle container, THandle object) {
   if (!c) return kFail;
   if (c->Kind == kComponent) {
     if (!IsComponentPrimitive(o->Kind)) return kFail;
-    if (o->Owner == container &&
-        std::find(c->Extras().Primitives.begin(), c->Extras().Primitives.end(), object) != c->Extras().Primitives.end())
+    std::vector<THandle>& primitives = c->Extras().Primitives;
+    if (o->Owner == container && std::find(primitives.begin(), primitives.end(), object) != primitives.end())
       return kOk;
     if (o->Owner != 0) return kFail;
-    c->Extras().Primitives.push_back(object);
+    primitives.push_back(object);
     o->Owner = container;
     return kOk;
   }
@@ -430,9 +432,10 @@ int32_t Model::DeleteFromContainer(THandle container, THandle object) {
   Object* c = GetObjectMutable(container);
   if (!c) return kFail;
   if (c->Kind == kComponent) {
-    const auto it = std::find(c->Extras().Primitives.begin(), c->Extras().Primitives.end(), object);
-    if (it == c->Extras().Primitives.end()) return kFail;
-    c->Extras().Primitives.erase(it);
+    std::vector<THandle>& primitives = c->Extras().Primitives;
+    const auto it = std::find(primitives.begin(), primitives.end(), object);
+    if (it == primitives.end()) return kFail;
+    primitives.erase(it);
     o->Owner = 0;
     return kOk;
   }

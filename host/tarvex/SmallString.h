@@ -68,14 +68,6 @@ class SmallString {
   friend bool operator==(const SmallString& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const SmallString& a, const char* b) { return a.view() == b; }
   friend bool operator==(const SmallString& a, const std::string& b) { return a.view() == b; }
-  friend std::string operator+(const std::string& a, const SmallString& b) {
-    std::string s = a;
-    s += b.view();
-    return s;
-  }
-  friend std::string operator+(const char* a, const SmallString& b) { return std::string(a) + b; }
-  friend std::string operator+(const SmallString& a, const std::string& b) { return a.str() + b; }
-  friend std::string operator+(const SmallString& a, const char* b) { return a.str() + b; }
   friend std::ostream& operator<<(std::ostream& out, const SmallString& s) { return out << s.view(); }
 
  private:

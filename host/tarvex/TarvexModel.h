@@ -29,48 +29,6 @@ struct Subscope {
   bool operator==(const Subscope&) const = default;
 };
 
-// A fixed table of values (a pad stack's sizes and shapes per layer, a
-// component's source links, the texts of a manual from-to) stored only once
-// an object writes one: most objects of a board never do, and tables held in
-// every object would be the larger part of it. A table never written reads
-// as all zero or empty.
-template <class T, size_t N>
-class SparseTable {
- public:
-  using Table = std::array<T, N>;
-  SparseTable() = default;
-  SparseTable(const SparseTable& other) : Values(other.Values ? std::make_unique<Table>(*other.Values) : nullptr) {}
-  SparseTable& operator=(const SparseTable& other) {
-    if (this != &other) Values = other.Values ? std::make_unique<Table>(*other.Values) : nullptr;
-    return *this;
-  }
-  SparseTable(SparseTable&&) noexcept = default;
-  SparseTable& operator=(SparseTable&&) noexcept = default;
-
-  const Table& All() const {
-    static const Table none{};
-    return Values ? *Values : none;
-  }
-  const T& operator[](size_t i) const { return All()[i]; }
-  T& operator[](size_t i) {
-    if (!Values) Values = std::make_unique<Table>();
-    return (*Values)[i];
-  }
-  bool Made() const { return Values != nullptr; }
-  // Swaps two entries; a table never written stays unmade.
-  void Swap(size_t i, size_t j) {
-    if (Values) std::swap((*Values)[i], (*Values)[j]);
-  }
-  typename Table::const_iterator begin() const { return All().begin(); }
-  typename Table::const_iterator end() const { return All().end(); }
-
- private:
-  std::unique_ptr<Table> Values;
-};
-
-template <class T>
-using PerLayer = SparseTable<T, kLayerCount>;
-
 // A record made only when first written: read before, it is all zero or
 // empty.
 template <class T>
@@ -89,6 +47,33 @@ class Lazy {
  private:
   std::unique_ptr<T> Value;
 };
+
+// A fixed table of values (a pad stack's sizes and shapes per layer, a
+// component's source links, the texts of a manual from-to) stored only once
+// an object writes one: most objects of a board never do, and tables held in
+// every object would be the larger part of it. A table never written reads
+// as all zero or empty.
+template <class T, size_t N>
+class SparseTable {
+ public:
+  using Table = std::array<T, N>;
+  const Table& All() const { return Values.Get(); }
+  const T& operator[](size_t i) const { return All()[i]; }
+  T& operator[](size_t i) { return Values.Get()[i]; }
+  bool Made() const { return Values.Made(); }
+  // Swaps two entries; a table never written stays unmade.
+  void Swap(size_t i, size_t j) {
+    if (Made()) std::swap(Values.Get()[i], Values.Get()[j]);
+  }
+  typename Table::const_iterator begin() const { return All().begin(); }
+  typename Table::const_iterator end() const { return All().end(); }
+
+ private:
+  Lazy<Table> Values;
+};
+
+template <class T>
+using PerLayer = SparseTable<T, kLayerCount>;
 
 // The lists and records of the kinds a board holds few of: polygons,
 // classes, manual from-tos, dimensions, rules, and pads in the per-layer

@@ -188,7 +188,7 @@ std::vector<std::string> SarnovikImport::NodesOf(const Object& net) const {
     if (!o || o->Kind != okPad || o->Net != net.Handle) continue;
     const Object* owner = Host().GetObject(o->Owner);
     const Object* designator = owner ? Host().GetObject(owner->DesignatorText) : nullptr;
-    nodes.push_back((designator ? designator->Text.str() : std::string("?")) + "-" + o->Name);
+    nodes.push_back((designator ? designator->Text.str() : std::string("?")) + "-" + o->Name.str());
   }
   return nodes;
 }

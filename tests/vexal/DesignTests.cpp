@@ -248,7 +248,7 @@ TEST_F(Design, TheExampleBoardImportsWhole) {
   std::vector<std::string> padNets;
   for (const auto* c : components)
     for (const auto* pad : ObjectsOf(c->Handle, tarvex::kPad))
-      padNets.push_back(pad->Name + ":" + (pad->Net ? Host().GetObject(pad->Net)->Name : ""));
+      padNets.push_back(pad->Name.str() + ":" + (pad->Net ? Host().GetObject(pad->Net)->Name.str() : ""));
   EXPECT_EQ(padNets, (std::vector<std::string>{"+:VCC", "-:GND", "1:SIG", "2:GND"}));
   EXPECT_EQ(Host().GetObject(components[0]->CommentText)->Text, "10u");
   EXPECT_EQ(Host().GetObject(components[1]->CommentText)->Text, "4k7");
