@@ -29,7 +29,8 @@ class StringField {
   StringField& operator=(const StringField&) = delete;
   uint8_t* Data() { return buffer_.Data(); }
   void Finish(uint8_t direction, Api function) {
-    if (!IsWrite(direction) && BoundEntry(function)) field_ = buffer_.Text(capacity_);
+    // assign, not a new string: the field's own storage takes the text
+    if (!IsWrite(direction) && BoundEntry(function)) field_.assign(buffer_.View(capacity_));
   }
 
  private:

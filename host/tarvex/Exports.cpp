@@ -20,6 +20,7 @@
 
 #include "host/tarvex/Model.h"
 #include "hostapi/PcbApiAbi.h"
+#include "hostapi/ShortString.h"
 
 using tarvex::Document;
 using tarvex::kFail;
@@ -66,7 +67,7 @@ std::string ReadShort(const uint8_t* s, int capacity) { return std::string(Short
 void WriteShort(uint8_t* s, std::string_view text, int capacity) {
   const size_t n = std::min(text.size(), static_cast<size_t>(capacity));
   s[0] = static_cast<uint8_t>(n);
-  std::memcpy(s + 1, text.data(), n);
+  hostapi::CopyShortBytes(s + 1, text.data(), n);
 }
 
 // Copies one field in the direction of the call.

@@ -380,4 +380,19 @@ TEST(ShortStrings, CutToTheCapacityBothWays) {
   EXPECT_EQ(s.Text(254).size(), 254u);
 }
 
+// Every length is copied byte for byte, with nothing written past the text:
+// short texts are copied in overlapping pieces whose sizes depend on the length.
+TEST(ShortStrings, EveryLengthIsCopiedWholeAndNoFurther) {
+  std::string text(255, ' ');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(1 + i % 251);
+  for (size_t length = 0; length <= 255; ++length) {
+    uint8_t buffer[257];
+    std::memset(buffer, 0xEE, sizeof buffer);
+    ToShortString(std::string_view(text).substr(0, length), buffer);
+    EXPECT_EQ(buffer[0], length);
+    EXPECT_EQ(FromShortString(buffer), text.substr(0, length)) << length;
+    EXPECT_EQ(buffer[length + 1], 0xEE) << length;
+  }
+}
+
 }  // namespace
