@@ -6,9 +6,11 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -80,11 +82,16 @@ class Json {
     *Room(1) = '\n';
     return std::string(buffer_.get(), ++used_);
   }
-  // Hands the rest of the text and its line end to the sink.
+  ~Json() { WaitForWrite(); }
+  Json(const Json&) = delete;
+  Json& operator=(const Json&) = delete;
+  // Hands the rest of the text and its line end to the sink, and waits
+  // until all of it is written.
   void Finish() {
     *Room(1) = '\n';
     ++used_;
     HandOn();
+    WaitForWrite();
   }
 
   void BeginObject(Key key = nullptr) { Open(key, '{'); }
@@ -227,9 +234,28 @@ class Json {
   void Spill() {
     if (sink_ && used_ >= kPiece) HandOn();
   }
+  // A full piece is written on a thread of its own while the next one is
+  // made in the other buffer: the system's copy of a large document into
+  // the file then overlaps with the making of it. One piece at most is on
+  // its way, and the pieces reach the sink in order.
   void HandOn() {
-    if (sink_) sink_->write(buffer_.get(), static_cast<std::streamsize>(used_));
+    if (!sink_) {
+      used_ = 0;
+      return;
+    }
+    WaitForWrite();
+    std::swap(buffer_, writing_);
+    std::swap(capacity_, writingCapacity_);
+    const auto length = static_cast<std::streamsize>(used_);
     used_ = 0;
+    try {
+      write_ = std::async(std::launch::async, [this, length] { sink_->write(writing_.get(), length); });
+    } catch (const std::system_error&) {  // no thread to be had: write it here
+      sink_->write(writing_.get(), length);
+    }
+  }
+  void WaitForWrite() {
+    if (write_.valid()) write_.get();
   }
   static constexpr size_t kPiece = size_t{1} << 20;
   // Indentation of up to kIndentRun spaces is copied as one run of that
@@ -264,6 +290,9 @@ class Json {
   std::array<std::string, tarvex::kLayerCount> layerNames_;
   std::unique_ptr<char[]> buffer_;
   size_t used_ = 0, capacity_ = 0;
+  std::unique_ptr<char[]> writing_;  // the piece on its way to the sink
+  size_t writingCapacity_ = 0;
+  std::future<void> write_;
   std::vector<uint8_t> first_;  // per open object or array: nothing written in it yet
   std::ostream* sink_ = nullptr;
   CodePage page_;

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "host/pcbhost/JsonExport.h"
+#include "tests/host/HostTestSupport.h"
 #include "tests/support/PcbhostRunner.h"
 
 namespace {
@@ -213,3 +216,48 @@ TEST(PcbhostJson, LengthsInMilsAreExactDecimals) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stream that keeps every piece handed to it.
+class PieceStream : public std::streambuf {
+ public:
+  std::vector<std::string> Pieces;
+
+ protected:
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    Pieces.emplace_back(s, static_cast<size_t>(n));
+    return n;
+  }
+  int overflow(int c) override {
+    if (c != traits_type::eof()) Pieces.emplace_back(1, static_cast<char>(c));
+    return c;
+  }
+};
+
+using PcbhostJsonStream = hosttest::HostTest;
+
+// A document of several megabytes is handed on in pieces, each written while
+// the next is made: in order, the whole document and the same bytes as the
+// document made in one piece.
+TEST_F(PcbhostJsonStream, ALargeDocumentReachesTheStreamInOrderAndWhole) {
+  const tarvex::THandle board = host.NewDocument("PCB", "/boards/large.PcbDoc");
+  for (int i = 0; i < 20000; ++i)
+    hosttest::AddObject(api, host, board, tarvex::kTrack, [&](tarvex::Object& o) {
+      o.Layer = 1;
+      o.X = i * 10000;
+      o.X2 = i * 10000 + 5000;
+      o.Width = 100000;
+    });
+  PieceStream pieces;
+  std::ostream out(&pieces);
+  pcbhost::WriteDocumentJson(host, board, out);
+  EXPECT_GE(pieces.Pieces.size(), 3u);
+  std::string written;
+  for (const std::string& piece : pieces.Pieces) written += piece;
+  EXPECT_EQ(written, pcbhost::DocumentJson(host, board));
+  EXPECT_NE(written.find("\"xMil\": 19999,"), std::string::npos);
+}
+
+}  // namespace
+
