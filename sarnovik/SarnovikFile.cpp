@@ -183,10 +183,28 @@ void TSarnovikFile::SetFault(ReadFault fault) {
   if (fault_ == ReadFault::None) fault_ = fault;
 }
 
+template <class Keep>
+std::string_view TSarnovikFile::BufferedRun(Keep keep) const {
+  if (unreadPos_ < unread_.size()) return {};
+  const char* const start = buffer_.data() + pos_;
+  const char* const end = buffer_.data() + end_;
+  const char* p = start;
+  while (p != end && keep(static_cast<unsigned char>(*p))) ++p;
+  return {start, static_cast<size_t>(p - start)};
+}
+
 std::string TSarnovikFile::ReadLine(size_t limit) {
   std::string line;
   if (Failed()) return line;
   for (int c = Peek(); c >= 0; c = Peek()) {
+    // The run of the line within the buffer at once.
+    const std::string_view run =
+        BufferedRun([](int b) { return !IsLineEnd(b) && b != kCtrlZ; });
+    if (!run.empty()) {
+      if (line.size() < limit) line.append(run.substr(0, limit - line.size()));
+      pos_ += run.size();
+      continue;
+    }
     Advance();
     if (c == '\n') break;
     if (c == '\r') {
@@ -236,6 +254,15 @@ bool TSarnovikFile::ReadToken(std::string& token, bool& tooLong) {
   int c = Peek();
   if (c < 0) return false;
   for (; c >= 0 && !IsSeparator(c); c = Peek()) {
+    // The run of the token within the buffer at once.
+    const std::string_view run = BufferedRun([](int b) { return !IsSeparator(b); });
+    if (!run.empty()) {
+      const size_t room = kTokenChars - token.size();
+      token.append(run.substr(0, room));
+      if (run.size() > room) tooLong = true;
+      pos_ += run.size();
+      continue;
+    }
     Advance();
     if (token.size() < kTokenChars)
       token.push_back(static_cast<char>(c));

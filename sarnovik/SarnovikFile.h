@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sarnovik {
@@ -88,6 +89,11 @@ class TSarnovikFile {
 
   int Peek();  // next byte or -1 at the end of the text
   void Advance();
+  // The bytes from the current one on that `keep` accepts, up to the end of
+  // the buffer, when the current byte comes from the buffer (none from a
+  // line put back). The caller moves past those it takes.
+  template <class Keep>
+  std::string_view BufferedRun(Keep keep) const;
   bool Fill();
   void SkipSeparators();
   // The next token (at most kTokenChars kept); false at the end of the text.

@@ -61,6 +61,28 @@ TEST_F(SarnovikFileTest, CtrlZEndsTheText) {
   auto& f = Open("A\n\x1a" "B\nC\n");
   EXPECT_EQ(f.ReadLine(), "A");
   EXPECT_TRUE(f.AtEnd());
+  auto& g = Open("LINE\x1a" "REST\n");  // in the middle of a line, and of a token
+  EXPECT_EQ(g.ReadLine(), "LINE");
+  EXPECT_TRUE(g.AtEnd());
+  auto& h = Open("12\x1a" "34\n");
+  EXPECT_EQ(h.ReadInteger(), 12);
+  EXPECT_TRUE(h.AtEnd());
+}
+
+// The file is read in blocks of 64 KiB: a line end of two bytes, a token and
+// a line that lie across the edge of a block read as any other.
+TEST_F(SarnovikFileTest, LinesAndTokensAcrossTheEdgeOfABlockReadWhole) {
+  const size_t block = 65536;
+  for (size_t filler = block - 14; filler <= block + 2; ++filler) {
+    auto& f = Open(std::string(filler, 'x') + "\r\n12345 -678\r\nEND\xE9 \xE9\n");
+    EXPECT_EQ(f.ReadLine(), std::string(255, 'x')) << filler;
+    EXPECT_EQ(f.ReadInteger(), 12345) << filler;
+    EXPECT_EQ(f.ReadInteger(), -678) << filler;
+    f.SkipRestOfLine();
+    EXPECT_EQ(f.ReadLine(), "END\xE9 \xE9") << filler;
+    EXPECT_TRUE(f.AtEnd()) << filler;
+    EXPECT_FALSE(f.Failed()) << filler;
+  }
 }
 
 TEST_F(SarnovikFileTest, RewindStartsOverAndClearsTheFault) {
