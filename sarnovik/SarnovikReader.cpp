@@ -1,6 +1,7 @@
 #include "sarnovik/SarnovikReader.h"
 
 #include <limits>
+#include <string_view>
 
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbUtil.h"
@@ -61,7 +62,7 @@ THandle FinishRecord(TRecord& record, void (*store)(TRecord&)) {
 }
 
 // The sub-records of a component, by keyword; 0 for any other line.
-THandle ReadComponentPart(const std::string& line) {
+THandle ReadComponentPart(std::string_view line) {
   if (line == "CP") return ReadPad();
   if (line == "CT") return ReadTrack();
   if (line == "CA") return ReadArc();
@@ -72,7 +73,7 @@ THandle ReadComponentPart(const std::string& line) {
 }
 
 // A top-level record, by keyword; 0 for any other line.
-THandle ReadRecord(const std::string& line) {
+THandle ReadRecord(std::string_view line) {
   if (line == "FV") return ReadVia();
   if (line == "FP") return ReadPad();
   if (line == "FF") return ReadFill();
@@ -125,7 +126,9 @@ void ScanFile(const std::string& fileName) {
   TScanCounters& n = ScanCounters;
   ImportFile.Rewind();
   while (!ImportFile.AtEnd()) {
-    const std::string line = ImportFile.ReadLine();
+    // Compared as a view: the length first, the bytes only when it matches.
+    const std::string text = ImportFile.ReadLine();
+    const std::string_view line = text;
     if (line == "COMP") Count(n.Components);
     else if (line == "FT" || line == "CT") Count(n.Tracks);
     else if (line == "FV" || line == "CV") Count(n.Vias);
