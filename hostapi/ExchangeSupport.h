@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "hostapi/HostPcbApi.h"
@@ -29,8 +30,12 @@ class StringField {
   StringField& operator=(const StringField&) = delete;
   uint8_t* Data() { return buffer_.Data(); }
   void Finish(uint8_t direction, Api function) {
-    // assign, not a new string: the field's own storage takes the text
-    if (!IsWrite(direction) && BoundEntry(function)) field_.assign(buffer_.View(capacity_));
+    if (IsWrite(direction) || !BoundEntry(function)) return;
+    // Into the field's own storage, and with the short copy: the text is
+    // mostly the one it held, and a string's own copy of it is slow to start.
+    const std::string_view text = buffer_.View(capacity_);
+    field_.resize(text.size());
+    CopyShortBytes(field_.data(), text.data(), text.size());
   }
 
  private:
