@@ -452,31 +452,36 @@ std::vector<THandle> Model::ContainerObjects(THandle container) const {
 }
 
 std::vector<THandle> Model::Matching(THandle container, uint8_t kind, uint8_t layer) const {
-  std::vector<THandle> all;
+  std::vector<THandle> result;
+  const auto take = [&](THandle h) {
+    const Object* o = GetObject(h);
+    if (!o) return;
+    if (kind != 0 && o->Kind != kind) return;
+    if (layer != 0 && o->Layer != layer) return;
+    result.push_back(h);
+  };
+  // The container's own list, read in place.
+  const std::vector<THandle>* list = nullptr;
   if (const Document* d = DocumentOf(container)) {
-    const BoardObjects list = BoardList(*d);
-    if (list.All && kind == 0) {
-      all = *list.All;
-    } else if (list.All) {
-      const auto found = list.ByKind->find(kind);
-      if (found != list.ByKind->end()) all = found->second;
+    const BoardObjects board = BoardList(*d);
+    if (board.All && kind == 0) {
+      list = board.All;
+    } else if (board.All) {
+      const auto found = board.ByKind->find(kind);
+      if (found != board.ByKind->end()) list = &found->second;
     }
   } else if (const Object* c = GetObject(container)) {
-    if (c->Kind == kComponent) {
-      all = c->Extras().Primitives;
+    if (c->Kind == kComponent && c->HasExtras()) {
+      list = &c->Extras().Primitives;
     } else if (c->Kind == kNet) {
       objects_.ForEach([&](THandle handle, const Object& object) {
-        if (object.Net == container && object.Kind != kNet) all.push_back(handle);
+        if (object.Net == container && object.Kind != kNet) take(handle);
       });
     }
   }
-  std::vector<THandle> result;
-  for (THandle h : all) {
-    const Object* o = GetObject(h);
-    if (!o) continue;
-    if (kind != 0 && o->Kind != kind) continue;
-    if (layer != 0 && o->Layer != layer) continue;
-    result.push_back(h);
+  if (list) {
+    result.reserve(list->size());
+    for (THandle h : *list) take(h);
   }
   return result;
 }

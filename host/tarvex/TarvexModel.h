@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/tarvex/TarvexLayers.h"
@@ -307,7 +308,7 @@ struct Document {
   std::vector<LibraryComponent> Library;
   int CurrentComponent = -1;
 
-  bool IsLibrary() const { return Kind == "PCBLib"; }
+  bool IsLibrary() const { return std::string_view(Kind) == "PCBLib"; }  // asked at every add
 };
 
 // The values a new object takes. One table; tests may change it.
