@@ -188,9 +188,11 @@ const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
   entry.Read = true;
   pads.clear();
   TWalk walk(component, okPad);
-  std::string name;
-  for (THandle pad = walk.First(); pad != 0; pad = walk.Next())
-    if (PadName(pad, name)) pads.push_back({name, pad});
+  TPcbPad wrapper(0);  // one for the walk: each read takes the whole record
+  for (THandle pad = walk.First(); pad != 0; pad = walk.Next()) {
+    wrapper.Handle = pad;
+    if (wrapper.Exchange(qdRead) == 0) pads.push_back({wrapper.Name, pad});
+  }
   std::stable_sort(pads.begin(), pads.end(), NameBefore);
   pads.shrink_to_fit();
   return pads;

@@ -251,6 +251,7 @@ std::unique_ptr<TVexalObject> MakeVexalNetlist(const TVexalObject* creator) {
 void TVexalNetlist::Parse() {
   InstancesByName.clear();
   Indexed = false;
+  LastFound = nullptr;
   TieNets.clear();
   TieNetsIndexed = false;
   Name = ReadString();
@@ -332,11 +333,14 @@ const TVexalCompInst* TVexalNetlist::FindCompInst(std::string_view designator) c
                      });
     Indexed = true;
   }
+  // Names equal but for case find the same first instance.
+  if (LastFound && SameTextIgnoringCase(LastFound->Name, designator)) return LastFound;
   const auto found = std::lower_bound(
       InstancesByName.begin(), InstancesByName.end(), designator,
       [](const TVexalCompInst* a, std::string_view name) { return BeforeIgnoringCase(a->Name, name); });
-  return found != InstancesByName.end() && SameTextIgnoringCase((*found)->Name, designator) ? *found
-                                                                                            : nullptr;
+  if (found == InstancesByName.end() || !SameTextIgnoringCase((*found)->Name, designator)) return nullptr;
+  LastFound = *found;
+  return LastFound;
 }
 
 std::string TVexalNetlist::CompRefOf(std::string_view designator) const {

@@ -147,6 +147,9 @@ class TVexalNetlist : public TVexalObject {
   // read; parsing again forgets it.
   mutable std::vector<const TVexalCompInst*> InstancesByName;
   mutable bool Indexed = false;
+  // The instance found last: a placed pattern asks for its reference and
+  // then for its value.
+  mutable const TVexalCompInst* LastFound = nullptr;
 
   // The nets of each "TieNet" value (upper-cased a to z), in file order; made
   // on the first question, forgotten by Parse and at the start of Translate.
