@@ -125,9 +125,12 @@ void ScanFile(const std::string& fileName) {
   ScanCounters = TScanCounters{};
   TScanCounters& n = ScanCounters;
   ImportFile.Rewind();
+  // A line is kept only as far as it can be a keyword (one more character
+  // tells a longer line apart): the lines of numbers need no text of their
+  // own. Compared as a view: the length first, the bytes only when it matches.
+  constexpr size_t kKeywordLimit = 7;
   while (!ImportFile.AtEnd()) {
-    // Compared as a view: the length first, the bytes only when it matches.
-    const std::string text = ImportFile.ReadLine();
+    const std::string text = ImportFile.ReadLine(kKeywordLimit);
     const std::string_view line = text;
     if (line == "COMP") Count(n.Components);
     else if (line == "FT" || line == "CT") Count(n.Tracks);
@@ -139,9 +142,9 @@ void ScanFile(const std::string& fileName) {
     else if (line == "PG") Count(n.PgLines);
     else if (line == "NETDEF") Count(n.Nets);
     else if (line == "(") {
-      while (!ImportFile.AtEnd() && ImportFile.ReadLine() != ")") Count(n.NodeLines);
+      while (!ImportFile.AtEnd() && ImportFile.ReadLine(kKeywordLimit) != ")") Count(n.NodeLines);
     } else if (line == "{") {
-      while (!ImportFile.AtEnd() && ImportFile.ReadLine() != "}") Count(n.BlockLines);
+      while (!ImportFile.AtEnd() && ImportFile.ReadLine(kKeywordLimit) != "}") Count(n.BlockLines);
     }
   }
   ImportFile.Rewind();
