@@ -100,9 +100,10 @@ const std::unordered_map<std::string, THandle>& PadsOfComponent(THandle componen
   // One walk finds the layers that hold pads; then each of those layers is
   // walked in increasing order, as FindPadOfComponent does.
   std::set<uint8_t> layers;
+  TPcbPad pad(0);  // one for the walks: each read takes the whole record
   THandle iterator = PcbApi_CreateIterator(component, okPad, 0, 0);
   for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-    TPcbPad pad(h);
+    pad.Handle = h;
     pad.Exchange(qdRead);
     if (pad.Layer >= 1 && pad.Layer <= kMaxLayerId) layers.insert(pad.Layer);
   }
@@ -110,7 +111,7 @@ const std::unordered_map<std::string, THandle>& PadsOfComponent(THandle componen
   for (const uint8_t layer : layers) {
     iterator = PcbApi_CreateIterator(component, okPad, 0, layer);
     for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-      TPcbPad pad(h);
+      pad.Handle = h;
       pad.Exchange(qdRead);
       entry->second.emplace(pad.Name, h);  // keeps the first
     }
