@@ -123,11 +123,14 @@ class TFlatIndex {
   std::vector<uint64_t> Slots;  // 0: free; else hash << 32 | place + 1
 };
 
-// The first net of each name on one board.
+// The first net of each name on one board, and the last answer: the lines
+// of one net mostly stand together in a file.
 struct TNetIndex {
   bool Valid = false;
   THandle Board = 0;
   TFlatIndex<std::string, THandle> First;
+  std::string LastName;
+  THandle LastNet = 0;
 };
 
 // A pad of a component and its name.
@@ -151,6 +154,9 @@ struct TPadIndex {
   THandle Board = 0;
   TFlatIndex<std::string, std::vector<THandle>> Components;
   TFlatIndex<THandle, TComponentPads> PadsOf;
+  // The last container found not to be among PadsOf: a net takes its pads
+  // one after another.
+  THandle NotAskedAbout = 0;
 };
 
 TNetIndex Nets;
@@ -182,6 +188,7 @@ void BuildPadIndex(THandle board) {
 bool NameBefore(const TNamedPad& a, const TNamedPad& b) { return a.Name < b.Name; }
 
 const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
+  if (component == Pads.NotAskedAbout) Pads.NotAskedAbout = 0;
   TComponentPads& entry = *Pads.PadsOf.Emplace(component).first;
   std::vector<TNamedPad>& pads = entry.Pads;
   if (entry.Read) return pads;
@@ -230,8 +237,12 @@ THandle WalkFirstComponentPad(THandle board, std::string_view designator, std::s
 THandle FirstNetNamed(THandle board, std::string_view name) {
   if (board == 0) return 0;
   if (!Nets.Valid || Nets.Board != board) BuildNetIndex(board);
+  if (Nets.LastNet != 0 && name == Nets.LastName) return Nets.LastNet;
   const THandle* found = Nets.First.Find(name);
-  return found ? *found : 0;
+  if (!found) return 0;
+  Nets.LastName.assign(name);
+  Nets.LastNet = *found;
+  return *found;
 }
 
 THandle FirstComponentPad(THandle board, std::string_view designator, std::string_view pin) {
@@ -263,8 +274,12 @@ void NoteContainerChange(THandle container, THandle object) {
   }
   // A primitive joining or leaving a component already asked about; a pad
   // joining a net changes nothing here.
-  if (Pads.Valid)
-    if (TComponentPads* pads = Pads.PadsOf.Find(container)) pads->Read = false;
+  if (Pads.Valid && container != Pads.NotAskedAbout) {
+    if (TComponentPads* pads = Pads.PadsOf.Find(container))
+      pads->Read = false;
+    else
+      Pads.NotAskedAbout = container;
+  }
 }
 
 void NoteRecordWrite(bool isNet) {

@@ -41,14 +41,9 @@ std::string ProgressBar::Line() const {
   const int percent = Percent();
   const size_t width = static_cast<size_t>(columns_ - 1);
   const size_t barWidth = percent < 0 ? 0 : std::min<size_t>(30, width / 3);
-  // Built by appending: GCC 12 at -O3 warns falsely on a literal + a temporary string.
-  std::string tail;
-  if (percent < 0) {
-    tail = steps_ > 0 ? std::string("  ").append(std::to_string(steps_)) : std::string(" ...");
-  } else {
-    tail = percent < 10 ? "   " : percent < 100 ? "  " : " ";
-    tail.append(std::to_string(percent)).append("%");
-  }
+  const std::string tail = percent < 0 ? (steps_ > 0 ? "  " + std::to_string(steps_) : std::string(" ..."))
+                                       : " " + std::string(percent < 10 ? "  " : percent < 100 ? " " : "") +
+                                             std::to_string(percent) + "%";
   const size_t room = width - std::min(width, barWidth + (barWidth ? 3 : 0) + tail.size());
   std::string line = Fit(title_, room);
   if (barWidth) {
@@ -59,7 +54,7 @@ std::string ProgressBar::Line() const {
 }
 
 void ProgressBar::Draw() {
-  sink_(std::string("\r").append(Line()).append("\x1b[K"));
+  sink_("\r" + Line() + "\x1b[K");
   shown_ = true;
   drawnPercent_ = Percent();
   drawnSteps_ = steps_;

@@ -372,6 +372,32 @@ TEST_F(Lookups, ALargeBoardIsAnsweredAsAWalkWithEveryDuplicate) {
   }
 }
 
+// Pads that join a component through the binding before it is first asked
+// about, and after, are both found; pads that join nets in between change
+// nothing.
+TEST_F(Lookups, PadsJoiningAComponentBeforeAndAfterItsFirstQuestionAreFound) {
+  const tarvex::THandle net = Net("A");
+  Component("U1", {"1"});
+  const tarvex::THandle u4 = Component("U4", {});
+  ASSERT_NE(hostapi::FirstComponentPad(Board, "U1", "1"), 0u);  // the index, U4 not asked about
+  const auto join = [&](tarvex::THandle container, const std::string& pin) {
+    // Named in the host itself: a record write would forget the whole index.
+    const tarvex::THandle pad = hostapi::PcbApi_CreateObject(okPad);
+    Host().GetObjectMutable(pad)->Name = pin;
+    hostapi::PcbApi_AddObjectToContainer(container, pad);
+    return pad;
+  };
+  const tarvex::THandle first = join(u4, "1");
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U4", "1"), first);
+  const tarvex::THandle second = join(u4, "2");
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U4", "2"), second);
+  hostapi::PcbApi_AddObjectToContainer(net, first);
+  hostapi::PcbApi_AddObjectToContainer(net, second);
+  const tarvex::THandle third = join(u4, "3");
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U4", "3"), third);
+  EXPECT_EQ(hostapi::FirstComponentPad(Board, "U4", "1"), first);
+}
+
 TEST_F(Lookups, ChangesThroughTheBindingAreSeenAtTheNextQuestion) {
   Net("A");
   const tarvex::THandle u1 = Component("U1", {"2"});
