@@ -82,7 +82,9 @@ class Json {
     *Room(1) = '\n';
     return std::string(buffer_.get(), ++used_);
   }
-  ~Json() { WaitForWrite(); }
+  ~Json() {
+    if (write_.valid()) write_.wait();  // the piece on its way must not outlive its buffer
+  }
   Json(const Json&) = delete;
   Json& operator=(const Json&) = delete;
   // Hands the rest of the text and its line end to the sink, and waits
