@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "hostapi/ExchangeSupport.h"
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbObjects.h"
 
@@ -195,11 +196,9 @@ const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
   entry.Read = true;
   pads.clear();
   TWalk walk(component, okPad);
-  TPcbPad wrapper(0);  // one for the walk: each read takes the whole record
-  for (THandle pad = walk.First(); pad != 0; pad = walk.Next()) {
-    wrapper.Handle = pad;
-    if (wrapper.Exchange(qdRead) == 0) pads.push_back({wrapper.Name, pad});
-  }
+  TPcbPad wrapper(0);  // one for the walk
+  for (THandle pad = walk.First(); pad != 0; pad = walk.Next())
+    if (exchange::ReadPadInto(wrapper, pad) == 0) pads.push_back({wrapper.Name, pad});
   std::stable_sort(pads.begin(), pads.end(), NameBefore);
   pads.shrink_to_fit();
   return pads;

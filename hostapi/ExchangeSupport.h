@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "hostapi/HostPcbApi.h"
+#include "hostapi/PcbObjects.h"
 #include "hostapi/PcbTypes.h"
 #include "hostapi/ShortString.h"
 
@@ -43,6 +44,16 @@ class StringField {
   size_t capacity_;
   ShortString buffer_;
 };
+
+// Reads the record of `pad` into a wrapper that serves a whole walk of pads.
+// The name and layer start as a new wrapper's, so that a host that gives
+// neither (or refuses the record) gives none, never those of the pad before.
+inline int32_t ReadPadInto(TPcbPad& wrapper, THandle pad) {
+  wrapper.Handle = pad;
+  wrapper.Name.clear();
+  wrapper.Layer = 0;
+  return wrapper.Exchange(qdRead);
+}
 
 // Calls a record function with the leading arguments and then the address of
 // every element of a field array, in index order.

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "hostapi/ExchangeSupport.h"
 #include "hostapi/HostPcbApi.h"
 #include "hostapi/PcbBoard.h"
 #include "hostapi/PcbObjects.h"
@@ -100,19 +101,17 @@ const std::unordered_map<std::string, THandle>& PadsOfComponent(THandle componen
   // One walk finds the layers that hold pads; then each of those layers is
   // walked in increasing order, as FindPadOfComponent does.
   std::set<uint8_t> layers;
-  TPcbPad pad(0);  // one for the walks: each read takes the whole record
+  TPcbPad pad(0);  // one for the walks
   THandle iterator = PcbApi_CreateIterator(component, okPad, 0, 0);
   for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-    pad.Handle = h;
-    pad.Exchange(qdRead);
+    exchange::ReadPadInto(pad, h);
     if (pad.Layer >= 1 && pad.Layer <= kMaxLayerId) layers.insert(pad.Layer);
   }
   PcbApi_DestroyIterator(iterator);
   for (const uint8_t layer : layers) {
     iterator = PcbApi_CreateIterator(component, okPad, 0, layer);
     for (THandle h = PcbApi_GetFirstObject(iterator); h != 0; h = PcbApi_GetNextObject(iterator)) {
-      pad.Handle = h;
-      pad.Exchange(qdRead);
+      exchange::ReadPadInto(pad, h);
       entry->second.emplace(pad.Name, h);  // keeps the first
     }
     PcbApi_DestroyIterator(iterator);

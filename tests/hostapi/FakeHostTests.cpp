@@ -49,6 +49,8 @@ class Fake {
   void SetStatus(const char* fn, int32_t status) const {
     Get<void (*)(const char*, int32_t)>("FakeHost_SetStatus")(fn, status);
   }
+  // The host refuses every record of `h` from now on and writes none of its fields.
+  void RefuseRecords(THandle h) const { Get<void (*)(uint32_t)>("FakeHost_RefuseRecords")(h); }
   void SetPairCountStatus(int32_t status) const {
     Get<void (*)(int32_t)>("FakeHost_SetPairCountStatus")(status);
   }
@@ -986,6 +988,19 @@ TEST_F(DesignatorPinTest, FindsThePadOfADesignatorOnTheTopSideFirst) {
   EXPECT_EQ(hostapi::FindPadByDesignatorPin(board, "U3-5-x"), 0u);  // pin "5-x"
   EXPECT_EQ(hostapi::FindPadByDesignatorPin(0, "U1-3"), 0u);
   EXPECT_EQ(fake().Lines("CreateIterator").size(), fake().Lines("DestroyIterator").size());
+}
+
+// A pad whose record the host refuses reads as a pad without a name on no
+// layer, whatever pad was read before it: it answers the empty pin name of
+// its designator and nothing else.
+TEST_F(DesignatorPinTest, APadWhoseRecordIsRefusedHasNoNameOfThePadBefore) {
+  const THandle board = New(0);
+  AddComponent(board, "U1", TopLayer, {{"2", TopLayer}, {"1", Mechanical1}, {"3", TopLayer}});
+  fake().RefuseRecords(PadsByName["U1/3/1/1"]);
+  EXPECT_EQ(hostapi::FindPadByDesignatorPin(board, "U1-1"), PadsByName["U1/1/1/" + std::to_string(Mechanical1)]);
+  EXPECT_EQ(hostapi::FindPadByDesignatorPin(board, "U1-2"), PadsByName["U1/2/1/1"]);
+  EXPECT_EQ(hostapi::FindPadByDesignatorPin(board, "U1-3"), 0u);
+  EXPECT_EQ(hostapi::FindPadByDesignatorPin(board, "U1"), PadsByName["U1/3/1/1"]);
 }
 
 TEST_F(DesignatorPinTest, RepeatedLookupsWalkTheBoardOnceAndFollowAdditions) {

@@ -59,6 +59,7 @@ struct Model {
   std::map<std::pair<uint32_t, uint8_t>, std::vector<Subscope>> Scopes;
   std::map<std::pair<uint32_t, uint8_t>, std::tuple<uint8_t, int32_t, int32_t>> PadLayers;
   std::map<std::string, int32_t> Statuses;
+  std::set<uint32_t> Refused;  // objects whose records are refused, fields untouched
   std::map<uint32_t, int32_t> ReferenceCounts;
   std::map<uint32_t, std::vector<uint8_t>> Vertices;
   int32_t PairCountStatus = 0;
@@ -166,6 +167,10 @@ Val Pattern(Lay, uint32_t h, size_t i) {
 // anything else stores the caller's values.
 template <class... F>
 int32_t RecAt(const char* fn, uint8_t direction, uint32_t h, long long index, F... fields) {
+  if (M().Refused.count(h)) {
+    Log(std::string(fn) + " d=" + std::to_string(direction) + " h=" + std::to_string(h) + " : refused");
+    return 1;
+  }
   const Key key{fn, h, index};
   std::vector<Val>& stored = M().Records[key];
   if (direction == 1) {
@@ -551,6 +556,7 @@ FAKE const char* FakeHost_Record(const char* fn, uint32_t h, long long index) {
   return M().RecordText.c_str();
 }
 FAKE void FakeHost_SetStatus(const char* fn, int32_t status) { M().Statuses[fn] = status; }
+FAKE void FakeHost_RefuseRecords(uint32_t handle) { M().Refused.insert(handle); }
 FAKE void FakeHost_SetPairCountStatus(int32_t status) { M().PairCountStatus = status; }
 FAKE void FakeHost_SetReferenceCount(uint32_t h, int32_t n) { M().ReferenceCounts[h] = n; }
 FAKE void FakeHost_SetCurrentBoard(uint32_t h) { M().CurrentBoard = h; }
