@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#include <utmp.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -206,13 +207,28 @@ class PcbhostTerminal : public pcbhosttest::PcbhostTest {
     struct winsize size {};
     size.ws_col = 120;
     size.ws_row = 40;
-    int master = -1;
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    int master = -1, slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, &size) != 0) {
+      ADD_FAILURE() << "openpty: " << errno;
+      return {};
+    }
+    // Typed before the program starts, so that it stands in the terminal's
+    // queue however late this process is scheduled again: an import of a
+    // small board ends within a millisecond.
+    if (!typedAhead.empty()) {
+      EXPECT_EQ(::write(master, typedAhead.data(), typedAhead.size()),
+                static_cast<ssize_t>(typedAhead.size()));
+    }
+    const pid_t pid = ::fork();
     if (pid < 0) {
-      ADD_FAILURE() << "forkpty: " << errno;
+      ADD_FAILURE() << "fork: " << errno;
+      ::close(master);
+      ::close(slave);
       return {};
     }
     if (pid == 0) {
+      ::close(master);
+      if (login_tty(slave) != 0) ::_exit(125);
       ::setenv("PCBIMPORT_APPDATA", (folder / "appdata").c_str(), 1);
       if (!workFolder.empty() && ::chdir(workFolder.c_str()) != 0) ::_exit(126);
       std::vector<std::string> all = {std::string(PCBIMPORT_BIN_DIR) + "/pcbhost"};
@@ -223,11 +239,8 @@ class PcbhostTerminal : public pcbhosttest::PcbhostTest {
       ::execv(argv[0], argv.data());
       ::_exit(127);
     }
+    ::close(slave);
     TerminalRun r;
-    if (!typedAhead.empty()) {
-      EXPECT_EQ(::write(master, typedAhead.data(), typedAhead.size()),
-                static_cast<ssize_t>(typedAhead.size()));
-    }
     size_t answered = 0;  // where the output since the last answer starts
     // A guard against a program that waits for ever: 200 quiet polls of
     // 100 ms end the run (the test then fails on what it got).
