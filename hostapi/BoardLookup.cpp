@@ -205,9 +205,9 @@ const std::vector<TNamedPad>& PadsOfComponent(THandle component) {
 }
 
 // The first pad named `pin` of a component, in the host's order; 0 when none.
-THandle FirstPadNamed(const std::vector<TNamedPad>& pads, const std::string& pin) {
+THandle FirstPadNamed(const std::vector<TNamedPad>& pads, std::string_view pin) {
   const auto found = std::lower_bound(pads.begin(), pads.end(), pin,
-                                      [](const TNamedPad& p, const std::string& name) { return p.Name < name; });
+                                      [](const TNamedPad& p, std::string_view name) { return p.Name < name; });
   return found != pads.end() && found->Name == pin ? found->Pad : 0;
 }
 
@@ -249,9 +249,8 @@ THandle FirstComponentPad(THandle board, std::string_view designator, std::strin
   if (!Pads.Valid || Pads.Board != board) BuildPadIndex(board);
   const std::vector<THandle>* components = Pads.Components.Find(designator);
   if (!components) return 0;
-  const std::string pinName(pin);
   for (const THandle component : *components)
-    if (const THandle pad = FirstPadNamed(PadsOfComponent(component), pinName)) return pad;
+    if (const THandle pad = FirstPadNamed(PadsOfComponent(component), pin)) return pad;
   return 0;
 }
 

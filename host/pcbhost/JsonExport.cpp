@@ -380,13 +380,14 @@ void WritePadLayers(Json& j, const Object& o) {
   triple("bottom", o.BottomXSize, o.BottomYSize, o.BottomShape);
   j.Int("stackMode", o.StackMode);
   if (o.StackMode == tarvex::kStackPerLayer) {
+    const tarvex::ObjectRecords& records = o.Records();
     j.BeginArray("perLayer");
     for (size_t l = tarvex::kTopLayer; l <= tarvex::kBottomLayer; ++l) {
       j.BeginObject();
       j.Int("layer", static_cast<int64_t>(l));
-      j.Length("xSize", o.Records().XSizeOnLayer[l]);
-      j.Length("ySize", o.Records().YSizeOnLayer[l]);
-      j.Int("shape", o.Records().ShapeOnLayer[l]);
+      j.Length("xSize", records.XSizeOnLayer[l]);
+      j.Length("ySize", records.YSizeOnLayer[l]);
+      j.Int("shape", records.ShapeOnLayer[l]);
       j.EndObject();
     }
     j.EndArray();
@@ -394,12 +395,13 @@ void WritePadLayers(Json& j, const Object& o) {
 }
 
 void WriteRule(Json& j, const Object& o) {
+  const tarvex::ObjectRecords& r = o.Records();
   j.String("name", o.Name);
-  j.Int("ruleKind", o.Records().RuleKind);
-  j.Int("ruleAux1", o.Records().RuleAux1);
-  j.Int("ruleAux2", o.Records().RuleAux2);
+  j.Int("ruleKind", r.RuleKind);
+  j.Int("ruleAux1", r.RuleAux1);
+  j.Int("ruleAux2", r.RuleAux2);
   j.BeginArray("scopes");
-  for (const auto& scope : o.Records().Scopes) {
+  for (const auto& scope : r.Scopes) {
     j.BeginArray();
     for (const tarvex::Subscope& s : scope) {
       j.BeginObject();
@@ -413,28 +415,28 @@ void WriteRule(Json& j, const Object& o) {
     j.EndArray();
   }
   j.EndArray();
-  j.Length("clearanceGap", o.Records().ClearanceGap);
-  j.Length("maxWidth", o.Records().Widths[0]);
-  j.Length("minWidth", o.Records().Widths[1]);
-  j.Length("preferredWidth", o.Records().Widths[2]);
-  j.Length("maxLength", o.Records().MaxLength);
-  j.Length("minLength", o.Records().MinLength);
+  j.Length("clearanceGap", r.ClearanceGap);
+  j.Length("maxWidth", r.Widths[0]);
+  j.Length("minWidth", r.Widths[1]);
+  j.Length("preferredWidth", r.Widths[2]);
+  j.Length("maxLength", r.MaxLength);
+  j.Length("minLength", r.MinLength);
   j.BeginArray("viaStyle");
-  for (int32_t v : o.Records().ViaStyle) {
+  for (int32_t v : r.ViaStyle) {
     j.BeginObject();
     j.Length("value", v);
     j.EndObject();
   }
   j.EndArray();
   j.BeginObject("confinement");
-  j.Int("kind", o.Records().ConfinementKind);
-  j.Length("minX", o.Records().ConfinementRect[0]);
-  j.Length("minY", o.Records().ConfinementRect[1]);
-  j.Length("maxX", o.Records().ConfinementRect[2]);
-  j.Length("maxY", o.Records().ConfinementRect[3]);
-  j.Layer("layer", o.Records().ConfinementLayer);
+  j.Int("kind", r.ConfinementKind);
+  j.Length("minX", r.ConfinementRect[0]);
+  j.Length("minY", r.ConfinementRect[1]);
+  j.Length("maxX", r.ConfinementRect[2]);
+  j.Length("maxY", r.ConfinementRect[3]);
+  j.Layer("layer", r.ConfinementLayer);
   j.EndObject();
-  j.IntArray("record", o.Records().RuleRecord);
+  j.IntArray("record", r.RuleRecord);
 }
 
 void WriteObject(Json& j, const ObjectContext& context, THandle handle) {

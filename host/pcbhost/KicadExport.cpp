@@ -204,16 +204,17 @@ bool ReadDocument(const ITarvexHost& host, THandle board, HostDocument& doc) {
         else ++doc.ComponentClasses;
         break;
       case tarvex::kRule: {
+        const tarvex::ObjectRecords& records = o->Records();
         Rule r;
-        r.Kind = o->Records().RuleKind;
+        r.Kind = records.RuleKind;
         r.Name = o->Name;
         for (size_t s = 0; s < 2; ++s)
-          for (const tarvex::Subscope& sub : o->Records().Scopes[s])
+          for (const tarvex::Subscope& sub : records.Scopes[s])
             r.Scopes[s].push_back({sub.Kind, sub.Name, sub.LayerId, sub.KindId});
-        r.Clearance = o->Records().ClearanceGap;
-        r.Widths = o->Records().Widths;
-        r.MaxLength = o->Records().MaxLength, r.MinLength = o->Records().MinLength;
-        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = o->Records().ViaStyle[i], r.ViaSizes[i] = o->Records().ViaStyle[i + 3];
+        r.Clearance = records.ClearanceGap;
+        r.Widths = records.Widths;
+        r.MaxLength = records.MaxLength, r.MinLength = records.MinLength;
+        for (size_t i = 0; i < 3; ++i) r.ViaHoles[i] = records.ViaStyle[i], r.ViaSizes[i] = records.ViaStyle[i + 3];
         doc.Rules.push_back(std::move(r));
         break;
       }

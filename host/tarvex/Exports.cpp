@@ -57,17 +57,13 @@ int32_t Guard(F&& body) {
 
 // The text of a short string, cut to `capacity`; empty for none.
 std::string_view ShortText(const uint8_t* s, int capacity) {
-  if (!s) return {};
-  const int n = std::min<int>(s[0], capacity);
-  return {reinterpret_cast<const char*>(s + 1), static_cast<size_t>(n)};
+  return s ? hostapi::ShortStringView(s, static_cast<size_t>(capacity)) : std::string_view();
 }
 
 std::string ReadShort(const uint8_t* s, int capacity) { return std::string(ShortText(s, capacity)); }
 
 void WriteShort(uint8_t* s, std::string_view text, int capacity) {
-  const size_t n = std::min(text.size(), static_cast<size_t>(capacity));
-  s[0] = static_cast<uint8_t>(n);
-  hostapi::CopyShortBytes(s + 1, text.data(), n);
+  hostapi::ToShortString(text, s, static_cast<size_t>(capacity));
 }
 
 // Copies one field in the direction of the call.
@@ -743,9 +739,10 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleExt(uint8_t direction, uint32_t h
     Object* o = Record(direction, handle, {tarvex::kRule}, ruleKind, ruleAux1, ruleAux2);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(ruleKind, o->Records().RuleKind);
-    t(ruleAux1, o->Records().RuleAux1);
-    t(ruleAux2, o->Records().RuleAux2);
+    tarvex::ObjectRecords& r = o->Records();
+    t(ruleKind, r.RuleKind);
+    t(ruleAux1, r.RuleAux1);
+    t(ruleAux2, r.RuleAux2);
     return kOk;
   });
 }
@@ -934,9 +931,10 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleMaxMinWidthConstraintExt(uint8_t 
     Object* o = Record(direction, handle, {tarvex::kRule}, w1, w2, w3);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(w1, o->Records().Widths[0]);
-    t(w2, o->Records().Widths[1]);
-    t(w3, o->Records().Widths[2]);
+    std::array<int32_t, 3>& widths = o->Records().Widths;
+    t(w1, widths[0]);
+    t(w2, widths[1]);
+    t(w3, widths[2]);
     return kOk;
   });
 }
@@ -975,12 +973,13 @@ PCB_EXPORT int32_t PCBAPI_CALL PcbApi_QueryRuleConfinementConstraint(
     Object* o = Record(direction, handle, {tarvex::kRule}, kind, minX, minY, maxX, maxY, layer);
     if (!o) return kFail;
     const Transfer t(direction);
-    t(kind, o->Records().ConfinementKind);
-    t(minX, o->Records().ConfinementRect[0]);
-    t(minY, o->Records().ConfinementRect[1]);
-    t(maxX, o->Records().ConfinementRect[2]);
-    t(maxY, o->Records().ConfinementRect[3]);
-    t(layer, o->Records().ConfinementLayer);
+    tarvex::ObjectRecords& r = o->Records();
+    t(kind, r.ConfinementKind);
+    t(minX, r.ConfinementRect[0]);
+    t(minY, r.ConfinementRect[1]);
+    t(maxX, r.ConfinementRect[2]);
+    t(maxY, r.ConfinementRect[3]);
+    t(layer, r.ConfinementLayer);
     return kOk;
   });
 }

@@ -471,7 +471,7 @@ std::vector<THandle> Model::Matching(THandle container, uint8_t kind, uint8_t la
       if (found != board.ByKind->end()) list = &found->second;
     }
   } else if (const Object* c = GetObject(container)) {
-    if (c->Kind == kComponent && c->HasExtras()) {
+    if (c->Kind == kComponent) {
       list = &c->Extras().Primitives;
     } else if (c->Kind == kNet) {
       objects_.ForEach([&](THandle handle, const Object& object) {

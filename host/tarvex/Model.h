@@ -114,11 +114,11 @@ class Model final : public ITarvexHost {
 
   // Every object by its handle. Handles are given out in increasing order
   // and never reused, so the slot of a handle is handle - first_ (first_ is
-  // the first handle since the last Reset). The objects by handle. They stand in blocks of kBlock, made as the board
-  // grows and never moved, so that an object costs its own size and a slot
-  // of four bytes (its place in the blocks plus one; 0 for the handles of
-  // documents and iterators). The slots stand in blocks too, so that a
-  // growing board never holds two copies of them.
+  // the first handle since the last Reset). The objects stand in blocks of
+  // kBlock, made as the board grows and never moved, so that an object costs
+  // its own size and a slot of four bytes (its place in the blocks plus one;
+  // 0 for the handles of documents and iterators). The slots stand in blocks
+  // too, so that a growing board never holds two copies of them.
   class ObjectTable {
    public:
     void Restart(THandle first) {
