@@ -20,19 +20,19 @@ constexpr std::array<const char*, kHostPcbApiNameCount> kNames = {
 #undef HOSTAPI_API_NAME
 };
 
-std::array<void*, kHostPcbApiNameCount> gEntries{};
-
 template <class Fn>
 Fn Entry(Api api) {
-  return reinterpret_cast<Fn>(gEntries[static_cast<size_t>(api)]);
+  return reinterpret_cast<Fn>(detail::gBoundEntries[static_cast<size_t>(api)]);
 }
 
 }  // namespace
 
+std::array<void*, kHostPcbApiNameCount> detail::gBoundEntries{};
+
 void BindHostPcbApi() {
   HostPcbModule = platform::FindLoadedModule("Tarvex.dll");
   for (size_t i = 0; i < kHostPcbApiNameCount; ++i)
-    gEntries[i] = HostPcbModule ? platform::FindExport(HostPcbModule, kNames[i]) : nullptr;
+    detail::gBoundEntries[i] = HostPcbModule ? platform::FindExport(HostPcbModule, kNames[i]) : nullptr;
 }
 
 void OnModuleLoad() {
@@ -50,11 +50,6 @@ void OnModuleUnload() {
   ScratchTrack = nullptr;
   delete ScratchComponent;
   ScratchComponent = nullptr;
-}
-
-void* BoundEntry(Api api) {
-  const auto i = static_cast<size_t>(api);
-  return i < kHostPcbApiNameCount ? gEntries[i] : nullptr;
 }
 
 const char* ApiName(Api api) {

@@ -15,6 +15,7 @@
 // hostapi/PcbApiAbi.h).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -54,8 +55,17 @@ void OnModuleLoad();
 // Module unload: frees the scratch wrappers; the binding table stays.
 void OnModuleUnload();
 
+namespace detail {
+// The binding table, in the order of the names; read by every call through
+// the binding, so that finding an entry costs no call of its own.
+extern std::array<void*, kHostPcbApiNameCount> gBoundEntries;
+}  // namespace detail
+
 // The table entry of a name (nullptr when absent) and the name itself.
-void* BoundEntry(Api api);
+inline void* BoundEntry(Api api) {
+  const auto i = static_cast<size_t>(api);
+  return i < kHostPcbApiNameCount ? detail::gBoundEntries[i] : nullptr;
+}
 const char* ApiName(Api api);
 
 namespace detail {

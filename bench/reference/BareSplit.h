@@ -20,7 +20,11 @@ struct SplitCounts {
 };
 
 // Splits the file at `path`; Read is false when it cannot be opened.
-inline SplitCounts BareSplit(const char* path) {
+// `eachByte` runs once for every byte before the byte is looked at: the read
+// benchmarks pass it the calls that a reader must make at every byte, so
+// that the split also measures the most such a reader can reach.
+template <class EachByte>
+inline SplitCounts BareSplit(const char* path, EachByte&& eachByte) {
   SplitCounts counts;
   std::FILE* file = std::fopen(path, "rb");
   if (!file) return counts;
@@ -31,6 +35,7 @@ inline SplitCounts BareSplit(const char* path) {
   while ((got = std::fread(block, 1, sizeof block, file)) > 0) {
     counts.Bytes += static_cast<int64_t>(got);
     for (size_t i = 0; i < got; ++i) {
+      eachByte();
       const unsigned char c = block[i];
       switch (state) {
         case InString:
@@ -59,6 +64,10 @@ inline SplitCounts BareSplit(const char* path) {
   }
   std::fclose(file);
   return counts;
+}
+
+inline SplitCounts BareSplit(const char* path) {
+  return BareSplit(path, [] {});
 }
 
 }  // namespace benchref

@@ -1,7 +1,11 @@
 // sarnovik_import_bench [COMPONENTS...]: imports generated Sarnovik boards of
 // three sizes through the loaded plug-in into the stand-in host and reports,
 // for each, the import time and the peak memory of the process that ran it.
-// sarnovik_import_bench --file BOARD.pcb: the same for one given file.
+// sarnovik_import_bench --file BOARD.pcb [--board-round-trips N]: the same
+// for one given file; after the import the child also times N reads and
+// writes of the whole board through the board wrapper, as the import makes
+// one for every pad of a plane that a net names (the generated board has one
+// such pad per component). That part of the import the format's rules fix.
 //
 // Every size runs in a child process of its own, so that its peak memory is
 // its own. The program is the host here: it exports the client functions,
@@ -9,6 +13,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +24,8 @@
 #include "bench/ChildProcess.h"
 #include "bench/sarnovik/SarnovikBoardGenerator.h"
 #include "host/tarvex/TarvexHost.h"
+#include "hostapi/HostPcbApi.h"
+#include "hostapi/PcbBoard.h"
 #include "hostapi/ShortString.h"
 #include "platform/Platform.h"
 
@@ -31,10 +38,11 @@ struct Result {
   long PeakKiB = 0;
   int Imported = 0;
   long Objects = 0;
+  double RoundTripSeconds = 0;
 };
 
 // In the child: load the modules, import, measure.
-Result ImportOnce(const std::string& file) {
+Result ImportOnce(const std::string& file, int roundTrips) {
   Result r;
   std::string error;
   const std::string folder = platform::ExecutableFolder();
@@ -58,25 +66,39 @@ Result ImportOnce(const std::string& file) {
   r.Imported = import(name.Data(), name.Data());
   r.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   r.Objects = static_cast<long>(host->AllObjects().size());
-  (void)board;
+  if (roundTrips > 0) {
+    // The board as the import left it, read and written whole by one wrapper.
+    hostapi::BindHostPcbApi();
+    TPcbBoard wrapper(board);
+    const auto tripsStart = std::chrono::steady_clock::now();
+    for (int k = 0; k < roundTrips; ++k) {
+      wrapper.Exchange(qdRead);
+      wrapper.Exchange(qdWrite);
+    }
+    r.RoundTripSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tripsStart).count();
+  }
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   r.PeakKiB = usage.ru_maxrss;
   return r;
 }
 
-bool RunChild(const std::string& file, Result& result) {
-  return bench::RunInChild([&] { return ImportOnce(file); }, result, kSecondsPerSize);
+bool RunChild(const std::string& file, Result& result, int roundTrips = 0) {
+  return bench::RunInChild([&] { return ImportOnce(file, roundTrips); }, result, kSecondsPerSize);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc == 3 && std::string(argv[1]) == "--file") {
+  if ((argc == 3 || (argc == 5 && std::string(argv[3]) == "--board-round-trips")) &&
+      std::string(argv[1]) == "--file") {
+    const int roundTrips = argc == 5 ? std::max(0, std::atoi(argv[4])) : 0;
     Result r;
-    if (!RunChild(argv[2], r)) return 1;
+    if (!RunChild(argv[2], r, roundTrips)) return 1;
     std::printf("%s: %ld objects, %.3f s, peak %.1f MiB, result %d\n", argv[2], r.Objects,
                 r.Seconds, r.PeakKiB / 1024.0, r.Imported);
+    if (roundTrips > 0)
+      std::printf("%d board round trips after the import: %.3f s\n", roundTrips, r.RoundTripSeconds);
     return 0;
   }
   std::vector<int> sizes;

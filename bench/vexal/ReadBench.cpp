@@ -5,7 +5,10 @@
 // file before its translation. Reports MB/s and the peak memory of the
 // process, and the same figures of the bare split of the file into brackets,
 // strings and words (bench/reference/BareSplit.h), run by turns with the read
-// so that both see the same machine, and their ratio.
+// so that both see the same machine, and their ratio. A third run by turns is
+// the split making the two host calls that the reader makes at every byte
+// (the Escape poll and the progress step, through the same binding): the most
+// that any reader keeping those calls can reach on this machine.
 //
 //   vexal_read_bench FILE [--host PATH-TO-libTarvex.so] [--repeat N]
 //
@@ -32,6 +35,22 @@
 namespace {
 int32_t PCBAPI_CALL NoEscape() { return 0; }
 const PlatformHostHooks kHooks = {sizeof(PlatformHostHooks), NoEscape, nullptr, nullptr, nullptr};
+
+// The split with the reader's calls at every byte: one Escape poll and one
+// progress step, within a progress display of the file's size.
+benchref::SplitCounts SplitWithHostCalls(const std::string& path, int64_t bytes) {
+  hostapi::PcbApi_Percent_Init("Loading KIVO file " + path, static_cast<int32_t>(std::min<int64_t>(bytes, INT32_MAX)));
+  const platform::EscapeKeyPoll escape = platform::EscapeKeyPoller();
+  const auto step = reinterpret_cast<pcbabi::PcbApi_Percent_Update_t>(
+      hostapi::BoundEntry(hostapi::Api::PcbApi_Percent_Update));
+  bool aborted = false;
+  const benchref::SplitCounts counts = benchref::BareSplit(path.c_str(), [&] {
+    if (!aborted && escape.Down()) aborted = true;
+    if (step) step();
+  });
+  hostapi::PcbApi_Percent_Finish();
+  return counts;
+}
 
 double PeakMegabytes() {
   rusage usage{};
@@ -69,13 +88,16 @@ int main(int argc, char** argv) {
   std::printf("file %s: %.1f MB; host module %s; memory before reading %.1f MB\n", path.c_str(), megabytes,
               hostLoaded ? host.c_str() : "none (progress calls do nothing)", baseline);
 
-  double best = 1e30, bestSplit = 1e30;
+  double best = 1e30, bestSplit = 1e30, bestCalls = 1e30;
   benchref::SplitCounts split;
   for (int run = 0; run < repeat; ++run) {
     const auto splitStart = std::chrono::steady_clock::now();
     split = benchref::BareSplit(path.c_str());
     bestSplit = std::min(bestSplit, std::chrono::duration<double>(std::chrono::steady_clock::now() - splitStart).count());
     if (!split.Read) return 2;
+    const auto callsStart = std::chrono::steady_clock::now();
+    SplitWithHostCalls(path, static_cast<int64_t>(bytes));
+    bestCalls = std::min(bestCalls, std::chrono::duration<double>(std::chrono::steady_clock::now() - callsStart).count());
     const auto start = std::chrono::steady_clock::now();
     TReportManager report;
     TVexalParser parser(path);
@@ -99,5 +121,8 @@ int main(int argc, char** argv) {
               "%.2f of it (1/%.1f)\n",
               static_cast<long long>(split.Brackets), static_cast<long long>(split.Strings),
               static_cast<long long>(split.Words), repeat, megabytes / bestSplit, bestSplit / best, best / bestSplit);
+  std::printf("bare split with the reader's two host calls at every byte, best of %d: %.0f MB/s; %.2f of the "
+              "bare split, the most a reader making those calls reaches here\n",
+              repeat, megabytes / bestCalls, bestSplit / bestCalls);
   return 0;
 }

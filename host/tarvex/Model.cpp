@@ -111,6 +111,8 @@ Model::Model() { Reset(); }
 void Model::Reset() {
   objects_.Restart(nextHandle_);
   documents_.clear();
+  lastBoard_ = 0;
+  lastDocument_ = nullptr;
   iterators_.clear();
   current_ = 0;
   defaults_ = Defaults{};
@@ -196,19 +198,16 @@ THandle Model::FindDocument(const std::string& path) const {
   return 0;
 }
 
-Document* Model::DocumentOf(THandle board) {
+Document* Model::FindDocumentOf(THandle board) const {
   if (board == 0) return nullptr;
-  for (auto& d : documents_)
-    if (d->Board == board) return d.get();
+  for (const auto& d : documents_)
+    if (d->Board == board) {
+      lastBoard_ = board;
+      lastDocument_ = d.get();
+      return d.get();
+    }
   return nullptr;
 }
-
-const Document* Model::DocumentOf(THandle board) const {
-  return const_cast<Model*>(this)->DocumentOf(board);
-}
-
-const Document* Model::GetDocument(THandle board) const { return DocumentOf(board); }
-Document* Model::GetDocumentMutable(THandle board) { return DocumentOf(board); }
 
 bool Model::AddLibraryComponent(THandle board, const std::string& name) {
   Document* d = DocumentOf(board);

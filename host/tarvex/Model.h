@@ -26,8 +26,8 @@ class Model final : public ITarvexHost {
   THandle CurrentBoard() const override { return current_; }
   std::vector<THandle> Documents() const override;
   THandle FindDocument(const std::string& path) const override;
-  const Document* GetDocument(THandle board) const override;
-  Document* GetDocumentMutable(THandle board) override;
+  const Document* GetDocument(THandle board) const override { return DocumentOf(board); }
+  Document* GetDocumentMutable(THandle board) override { return DocumentOf(board); }
   bool AddLibraryComponent(THandle board, const std::string& name) override;
   bool SetCurrentLibraryComponent(THandle board, int index) override;
   const Object* GetObject(THandle handle) const override;
@@ -101,8 +101,13 @@ class Model final : public ITarvexHost {
   };
 
   THandle NewHandle() { return nextHandle_++; }
-  Document* DocumentOf(THandle board);
-  const Document* DocumentOf(THandle board) const;
+  // A reader asks for the same board hundreds of times in a row (a whole
+  // board's exchange), so the last document found is answered first.
+  Document* DocumentOf(THandle board) const {
+    if (board != 0 && board == lastBoard_) return lastDocument_;
+    return FindDocumentOf(board);
+  }
+  Document* FindDocumentOf(THandle board) const;
   // The board's objects; for a library board those of its current
   // component (or of component `index` when given).
   BoardObjects BoardList(Document& document, int index = -2);
@@ -169,6 +174,10 @@ class Model final : public ITarvexHost {
   THandle nextHandle_ = 1;
   ObjectTable objects_;
   std::vector<std::unique_ptr<Document>> documents_;
+  // The document DocumentOf found last (documents are only added, or all
+  // dropped by Reset, so it stays valid until Reset).
+  mutable THandle lastBoard_ = 0;
+  mutable Document* lastDocument_ = nullptr;
   std::map<THandle, Iterator> iterators_;
   THandle current_ = 0;
   Defaults defaults_;
