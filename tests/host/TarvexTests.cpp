@@ -57,10 +57,16 @@ TEST_F(Tarvex, HandlesAreNeverZeroNorGivenTwice) {
     EXPECT_EQ(api.PcbApi_GetObjectIdFromObjectHandle(h), kind);
     seen.push_back(h);
   }
+  int32_t aux = 0, v[8] = {};
+  uint8_t file[256] = {};
+  ASSERT_EQ(api.PcbApi_QueryBoard(R, board, &aux, file, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]), 0);
   host.Reset();
   const uint32_t after = api.PcbApi_CreateObject(tarvex::kTrack);
   for (uint32_t h : seen) EXPECT_NE(after, h);
   EXPECT_EQ(api.PcbApi_GetObjectIdFromObjectHandle(seen[1]), 0) << "gone after a reset";
+  // The board asked about just before is gone too.
+  EXPECT_EQ(host.GetDocument(board), nullptr);
+  EXPECT_NE(api.PcbApi_QueryBoard(R, board, &aux, file, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]), 0);
   for (uint8_t kind : {0, 16, 20, 22, 255}) EXPECT_EQ(api.PcbApi_CreateObject(kind), 0u) << +kind;
   EXPECT_EQ(api.PcbApi_GetObjectIdFromObjectHandle(0), 0);
 }
@@ -658,6 +664,12 @@ TEST_F(Tarvex, BoardRecordReportsThePathAndKeepsIt) {
   EXPECT_EQ(host.GetDocument(board)->Path, "/boards/a.pcb");
   EXPECT_EQ(host.GetDocument(board)->BoardRecord[7], 77);
   const uint32_t second = host.NewDocument("pcb", "/boards/b.pcb");
+  // Each board answers with its own record, asked in turns.
+  for (const uint32_t asked : {second, board, second}) {
+    ASSERT_EQ(api.PcbApi_QueryBoard(R, asked, &aux, file, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7]), 0);
+    EXPECT_EQ(FromShort(file), asked == board ? "/boards/a.pcb" : "/boards/b.pcb");
+    EXPECT_EQ(v[7], asked == board ? 77 : 0);
+  }
   EXPECT_EQ(api.PcbApi_GetBoardHandleFromFullFileName(Short("/boards/b.pcb").data()), second);
   EXPECT_EQ(api.PcbApi_GetBoardHandleFromFullFileName(Short("/boards/a.pcb").data()), board);
   EXPECT_EQ(api.PcbApi_GetBoardHandleFromFullFileName(Short("/boards/A.pcb").data()), 0u);
