@@ -16,7 +16,7 @@ bool IsSeparator(int c) { return c >= 0 && c <= ' '; }
 
 }  // namespace
 
-bool ParseInteger(const std::string& token, int32_t& value) {
+bool ParseInteger(std::string_view token, int32_t& value) {
   if (token.empty()) return false;
   const char* first = token.data();
   const char* last = token.data() + token.size();
@@ -77,7 +77,7 @@ bool BeyondTheLargeEnd(const char* first, const char* last) {
 
 }  // namespace
 
-bool ParseReal(const std::string& token, double& value) {
+bool ParseReal(std::string_view token, double& value) {
   if (token.empty()) return false;
   const char* first = token.data();
   const char* last = token.data() + token.size();
@@ -196,6 +196,21 @@ std::string_view TSarnovikFile::BufferedRun(Keep keep) const {
 std::string TSarnovikFile::ReadLine(size_t limit) {
   std::string line;
   if (Failed()) return line;
+  // Most lines end within the buffer: take the line and its end at once.
+  if (unreadPos_ >= unread_.size()) {
+    const char* const start = buffer_.data() + pos_;
+    const char* const end = buffer_.data() + end_;
+    const char* p = start;
+    while (p != end && !IsLineEnd(static_cast<unsigned char>(*p)) && *p != kCtrlZ) ++p;
+    // A CR needs the byte after it within the buffer to tell CR LF from CR.
+    if (p != end && *p != kCtrlZ && (*p == '\n' || p + 1 != end)) {
+      line.assign(start, std::min(static_cast<size_t>(p - start), limit));
+      const char* next = p + 1;
+      if (*p == '\r' && *next == '\n') ++next;
+      pos_ = static_cast<size_t>(next - buffer_.data());
+      return line;
+    }
+  }
   for (int c = Peek(); c >= 0; c = Peek()) {
     // The run of the line within the buffer at once.
     const std::string_view run =
@@ -272,11 +287,36 @@ bool TSarnovikFile::ReadToken(std::string& token, bool& tooLong) {
   return true;
 }
 
+bool TSarnovikFile::BufferedToken(std::string_view& token) {
+  if (unreadPos_ < unread_.size()) return false;
+  const char* const end = buffer_.data() + end_;
+  const char* p = buffer_.data() + pos_;
+  // A Ctrl-Z among the separators ends the text: the slow way sees to it.
+  while (p != end && IsSeparator(static_cast<unsigned char>(*p)) && *p != kCtrlZ) ++p;
+  const char* const start = p;
+  while (p != end && !IsSeparator(static_cast<unsigned char>(*p))) ++p;
+  if (p == start || p == end) return false;
+  token = std::string_view(start, static_cast<size_t>(p - start));
+  pos_ = static_cast<size_t>(p - buffer_.data());
+  return true;
+}
+
+bool TSarnovikFile::NextToken(std::string_view& token, std::string& copy, bool& tooLong) {
+  if (BufferedToken(token)) {
+    tooLong = token.size() > kTokenChars;
+    return true;
+  }
+  if (!ReadToken(copy, tooLong)) return false;
+  token = copy;
+  return true;
+}
+
 int32_t TSarnovikFile::ReadInteger() {
   if (Failed()) return 0;
-  std::string token;
+  std::string_view token;
+  std::string copy;
   bool tooLong = false;
-  if (!ReadToken(token, tooLong)) {
+  if (!NextToken(token, copy, tooLong)) {
     SetFault(ReadFault::CutShort);
     return 0;
   }
@@ -299,9 +339,10 @@ int32_t TSarnovikFile::ReadCoord() {
 
 double TSarnovikFile::ReadReal() {
   if (Failed()) return 0.0;
-  std::string token;
+  std::string_view token;
+  std::string copy;
   bool tooLong = false;
-  if (!ReadToken(token, tooLong)) {
+  if (!NextToken(token, copy, tooLong)) {
     SetFault(ReadFault::CutShort);
     return 0.0;
   }

@@ -98,6 +98,14 @@ class TSarnovikFile {
   void SkipSeparators();
   // The next token (at most kTokenChars kept); false at the end of the text.
   bool ReadToken(std::string& token, bool& tooLong);
+  // The next token as ReadToken reads it, when it and the separators before
+  // it lie within the buffer and a separator follows it there: the token is
+  // answered in place (whole, however long) and passed. Otherwise false, and
+  // nothing is passed.
+  bool BufferedToken(std::string_view& token);
+  // The next token in place or copied into `copy`; false at the end of the
+  // text (the record is then cut short).
+  bool NextToken(std::string_view& token, std::string& copy, bool& tooLong);
   void SetFault(ReadFault fault);
 
   std::FILE* file_ = nullptr;
@@ -111,9 +119,9 @@ class TSarnovikFile {
 };
 
 // Parses a whole token as a signed 32-bit decimal integer.
-bool ParseInteger(const std::string& token, int32_t& value);
+bool ParseInteger(std::string_view token, int32_t& value);
 // Parses a whole token as a finite decimal real (fraction, exponent allowed).
 // A value too small for a double reads as 0; one too large is not a number.
-bool ParseReal(const std::string& token, double& value);
+bool ParseReal(std::string_view token, double& value);
 
 }  // namespace sarnovik

@@ -67,6 +67,14 @@ TEST_F(SarnovikFileTest, CtrlZEndsTheText) {
   auto& h = Open("12\x1a" "34\n");
   EXPECT_EQ(h.ReadInteger(), 12);
   EXPECT_TRUE(h.AtEnd());
+  // Among the blanks before a number, and right after a carriage return.
+  auto& k = Open("12 \x1a 34\n");
+  EXPECT_EQ(k.ReadInteger(), 12);
+  EXPECT_EQ(k.ReadInteger(), 0);
+  EXPECT_EQ(k.Fault(), ReadFault::CutShort);
+  auto& m = Open("A\r\x1a" "B\n");
+  EXPECT_EQ(m.ReadLine(), "A");
+  EXPECT_TRUE(m.AtEnd());
 }
 
 // The file is read in blocks of 64 KiB: a line end of two bytes, a token and
@@ -119,24 +127,33 @@ TEST_F(SarnovikFileTest, IntegerTokens) {
       {"-", false, 0},
       {"--1", false, 0},
       {"$1F", false, 0},
+      // A number is at most 64 characters long, leading zeros included.
+      {"0000000000000000000000000000000000000000000000000000000000000001", true, 1},
+      {"00000000000000000000000000000000000000000000000000000000000000001", false, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto& f = Open(std::string(c.text) + " 5\n");
-    const int32_t value = f.ReadInteger();
-    EXPECT_EQ(f.Failed(), !c.valid);
-    if (c.valid) {
-      EXPECT_EQ(value, c.value);
-      EXPECT_EQ(f.ReadInteger(), 5);
-    } else {
-      EXPECT_EQ(f.Fault(), ReadFault::BadNumber);
-      // A fault sticks: nothing more is read until it is cleared.
-      EXPECT_EQ(f.ReadInteger(), 0);
-      EXPECT_EQ(f.ReadLine(), "");
-      f.ClearFault();
-      EXPECT_EQ(f.ReadInteger(), 5);
+  // First in the file, and after a number (read from the block already in
+  // memory).
+  for (const auto& c : cases)
+    for (const std::string before : {"", "9\n"}) {
+      SCOPED_TRACE(before + c.text);
+      auto& f = Open(before + c.text + " 5\n");
+      if (!before.empty()) {
+        EXPECT_EQ(f.ReadInteger(), 9);
+      }
+      const int32_t value = f.ReadInteger();
+      EXPECT_EQ(f.Failed(), !c.valid);
+      if (c.valid) {
+        EXPECT_EQ(value, c.value);
+        EXPECT_EQ(f.ReadInteger(), 5);
+      } else {
+        EXPECT_EQ(f.Fault(), ReadFault::BadNumber);
+        // A fault sticks: nothing more is read until it is cleared.
+        EXPECT_EQ(f.ReadInteger(), 0);
+        EXPECT_EQ(f.ReadLine(), "");
+        f.ClearFault();
+        EXPECT_EQ(f.ReadInteger(), 5);
+      }
     }
-  }
 }
 
 TEST_F(SarnovikFileTest, AVeryLongTokenIsABadNumber) {
@@ -173,15 +190,19 @@ TEST_F(SarnovikFileTest, RealTokens) {
       {"1e-400", true, 0}, {"-1e-400", true, 0}, {"+0.0001e-320", true, 0},
       {"1000e306", false, 0}, {"-1e99999999999999999999", false, 0},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    auto& f = Open(std::string(c.text) + "\n");
-    const double value = f.ReadReal();
-    EXPECT_EQ(f.Failed(), !c.valid);
-    if (c.valid) {
-      EXPECT_DOUBLE_EQ(value, c.value);
+  for (const auto& c : cases)
+    for (const std::string before : {"", "9\n"}) {
+      SCOPED_TRACE(before + c.text);
+      auto& f = Open(before + c.text + "\n");
+      if (!before.empty()) {
+        EXPECT_EQ(f.ReadReal(), 9.0);
+      }
+      const double value = f.ReadReal();
+      EXPECT_EQ(f.Failed(), !c.valid);
+      if (c.valid) {
+        EXPECT_DOUBLE_EQ(value, c.value);
+      }
     }
-  }
   auto& f = Open("1e-400 3e9 2147483647\n");
   EXPECT_EQ(f.ReadBoundedReal(2147483647.0), 0.0);
   EXPECT_FALSE(f.Failed());
