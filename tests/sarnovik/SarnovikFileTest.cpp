@@ -58,23 +58,36 @@ TEST_F(SarnovikFileTest, LongLinesKeepTheirFirstCharactersAndSkipTheRest) {
 }
 
 TEST_F(SarnovikFileTest, CtrlZEndsTheText) {
-  auto& f = Open("A\n\x1a" "B\nC\n");
-  EXPECT_EQ(f.ReadLine(), "A");
-  EXPECT_TRUE(f.AtEnd());
-  auto& g = Open("LINE\x1a" "REST\n");  // in the middle of a line, and of a token
-  EXPECT_EQ(g.ReadLine(), "LINE");
-  EXPECT_TRUE(g.AtEnd());
-  auto& h = Open("12\x1a" "34\n");
-  EXPECT_EQ(h.ReadInteger(), 12);
-  EXPECT_TRUE(h.AtEnd());
-  // Among the blanks before a number, and right after a carriage return.
-  auto& k = Open("12 \x1a 34\n");
-  EXPECT_EQ(k.ReadInteger(), 12);
-  EXPECT_EQ(k.ReadInteger(), 0);
-  EXPECT_EQ(k.Fault(), ReadFault::CutShort);
-  auto& m = Open("A\r\x1a" "B\n");
-  EXPECT_EQ(m.ReadLine(), "A");
-  EXPECT_TRUE(m.AtEnd());
+  // Each case first in the file, and after a line (read from the block
+  // already in memory).
+  for (const std::string before : {"", "0\n"}) {
+    SCOPED_TRACE(before);
+    const auto open = [&](const std::string& text) -> TSarnovikFile& {
+      TSarnovikFile& f = Open(before + text);
+      if (!before.empty()) {
+        EXPECT_EQ(f.ReadLine(), "0");
+      }
+      return f;
+    };
+    auto& f = open("A\n\x1a" "B\nC\n");
+    EXPECT_EQ(f.ReadLine(), "A");
+    EXPECT_TRUE(f.AtEnd());
+    auto& g = open("LINE\x1a" "REST\n");  // in the middle of a line, and of a token
+    EXPECT_EQ(g.ReadLine(), "LINE");
+    EXPECT_TRUE(g.AtEnd());
+    auto& h = open("12\x1a" "34\n");
+    EXPECT_EQ(h.ReadInteger(), 12);
+    EXPECT_TRUE(h.AtEnd());
+    // Among the blanks before a number, and right after a carriage return.
+    auto& k = open("12 \x1a 34\n");
+    EXPECT_EQ(k.ReadInteger(), 12);
+    EXPECT_EQ(k.ReadInteger(), 0);
+    EXPECT_EQ(k.Fault(), ReadFault::CutShort);
+    auto& m = open("A\r\x1a" "B\n");
+    EXPECT_EQ(m.ReadLine(), "A");
+    EXPECT_TRUE(m.AtEnd());
+    EXPECT_EQ(m.ReadLine(), "");
+  }
 }
 
 // The file is read in blocks of 64 KiB: a line end of two bytes, a token and
