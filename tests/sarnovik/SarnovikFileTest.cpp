@@ -28,6 +28,16 @@ class SarnovikFileTest : public ::testing::Test {
     EXPECT_TRUE(file_.Open(path_));
     return file_;
   }
+  // Opens `before` + `content` and reads `before` (one line or nothing)
+  // first: `content` is then read from the block already in memory, where
+  // the reader takes numbers and lines in place.
+  TSarnovikFile& OpenAfter(const std::string& before, const std::string& content) {
+    TSarnovikFile& f = Open(before + content);
+    if (!before.empty()) {
+      EXPECT_EQ(f.ReadLine() + "\n", before);
+    }
+    return f;
+  }
 
   std::string path_;
   TSarnovikFile file_;
@@ -62,13 +72,7 @@ TEST_F(SarnovikFileTest, CtrlZEndsTheText) {
   // already in memory).
   for (const std::string before : {"", "0\n"}) {
     SCOPED_TRACE(before);
-    const auto open = [&](const std::string& text) -> TSarnovikFile& {
-      TSarnovikFile& f = Open(before + text);
-      if (!before.empty()) {
-        EXPECT_EQ(f.ReadLine(), "0");
-      }
-      return f;
-    };
+    const auto open = [&](const std::string& content) -> TSarnovikFile& { return OpenAfter(before, content); };
     auto& f = open("A\n\x1a" "B\nC\n");
     EXPECT_EQ(f.ReadLine(), "A");
     EXPECT_TRUE(f.AtEnd());
@@ -144,15 +148,11 @@ TEST_F(SarnovikFileTest, IntegerTokens) {
       {"0000000000000000000000000000000000000000000000000000000000000001", true, 1},
       {"00000000000000000000000000000000000000000000000000000000000000001", false, 0},
   };
-  // First in the file, and after a number (read from the block already in
-  // memory).
+  // First in the file, and after a line.
   for (const auto& c : cases)
     for (const std::string before : {"", "9\n"}) {
       SCOPED_TRACE(before + c.text);
-      auto& f = Open(before + c.text + " 5\n");
-      if (!before.empty()) {
-        EXPECT_EQ(f.ReadInteger(), 9);
-      }
+      auto& f = OpenAfter(before, std::string(c.text) + " 5\n");
       const int32_t value = f.ReadInteger();
       EXPECT_EQ(f.Failed(), !c.valid);
       if (c.valid) {
@@ -206,10 +206,7 @@ TEST_F(SarnovikFileTest, RealTokens) {
   for (const auto& c : cases)
     for (const std::string before : {"", "9\n"}) {
       SCOPED_TRACE(before + c.text);
-      auto& f = Open(before + c.text + "\n");
-      if (!before.empty()) {
-        EXPECT_EQ(f.ReadReal(), 9.0);
-      }
+      auto& f = OpenAfter(before, std::string(c.text) + "\n");
       const double value = f.ReadReal();
       EXPECT_EQ(f.Failed(), !c.valid);
       if (c.valid) {
