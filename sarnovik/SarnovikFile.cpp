@@ -13,6 +13,8 @@ constexpr int kCtrlZ = 26;
 
 bool IsLineEnd(int c) { return c == '\n' || c == '\r'; }
 bool IsSeparator(int c) { return c >= 0 && c <= ' '; }
+// A byte that belongs to the text of a line.
+bool InLine(int c) { return !IsLineEnd(c) && c != kCtrlZ; }
 
 }  // namespace
 
@@ -198,23 +200,19 @@ std::string TSarnovikFile::ReadLine(size_t limit) {
   if (Failed()) return line;
   // Most lines end within the buffer: take the line and its end at once.
   if (unreadPos_ >= unread_.size()) {
-    const char* const start = buffer_.data() + pos_;
-    const char* const end = buffer_.data() + end_;
-    const char* p = start;
-    while (p != end && !IsLineEnd(static_cast<unsigned char>(*p)) && *p != kCtrlZ) ++p;
+    const std::string_view run = BufferedRun(InLine);
+    size_t stop = pos_ + run.size();
     // A CR needs the byte after it within the buffer to tell CR LF from CR.
-    if (p != end && *p != kCtrlZ && (*p == '\n' || p + 1 != end)) {
-      line.assign(start, std::min(static_cast<size_t>(p - start), limit));
-      const char* next = p + 1;
-      if (*p == '\r' && *next == '\n') ++next;
-      pos_ = static_cast<size_t>(next - buffer_.data());
+    if (stop < end_ && IsLineEnd(buffer_[stop]) && (buffer_[stop] == '\n' || stop + 1 < end_)) {
+      line.assign(run.substr(0, limit));
+      if (buffer_[stop++] == '\r' && buffer_[stop] == '\n') ++stop;
+      pos_ = stop;
       return line;
     }
   }
   for (int c = Peek(); c >= 0; c = Peek()) {
     // The run of the line within the buffer at once.
-    const std::string_view run =
-        BufferedRun([](int b) { return !IsLineEnd(b) && b != kCtrlZ; });
+    const std::string_view run = BufferedRun(InLine);
     if (!run.empty()) {
       if (line.size() < limit) line.append(run.substr(0, limit - line.size()));
       pos_ += run.size();
